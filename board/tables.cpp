@@ -1,5 +1,6 @@
 #include "board/tables.h"
 
+#include "board/move.h"
 #include "board/zobrist.h"
 
 // ---------------------------------------------------------- fixed data
@@ -133,7 +134,252 @@ int popcount32(uint32_t v) {
     return n;
 }
 
+namespace {
+
+bool on_board(int row, int file) {
+    return row >= 0 && row < 8 && file >= 0 && file < 8;
+}
+
+// Squares reached from position `own` of a run of n squares, stepping both
+// ways and stopping after the first square set in `occ`.
+template <typename SquareOf>
+uint64_t run_attacks(int own, int n, unsigned occ, SquareOf square_of) {
+    uint64_t a = 0;
+    for (int l = own + 1; l < n; ++l) {
+        a |= sqbit[square_of(l)];
+        if (occ & (1u << l)) break;
+    }
+    for (int l = own - 1; l >= 0; --l) {
+        a |= sqbit[square_of(l)];
+        if (occ & (1u << l)) break;
+    }
+    return a;
+}
+
+void build_piece_values() {
+    static const int32_t v[6] = {200, 600, 600, 900, 1800, 30000};
+    for (int c = 0; c < 6; ++c) piece_value[c] = v[c];
+}
+
+void build_square_bits() {
+    for (int sq = 0; sq < 64; ++sq) {
+        sqbit[sq] = 1ull << sq;
+        sqclr[sq] = ~sqbit[sq];
+    }
+}
+
+void build_slider_tables() {
+    for (int sq = 0; sq < 64; ++sq) {
+        const int r = sq_row(sq), f = sq_file(sq);
+        for (unsigned occ = 0; occ < 256; ++occ)
+            rank_atk[sq][occ] = run_attacks(f, 8, occ, [r](int l) { return make_sq(r, l); });
+    }
+    for (int sq = 0; sq < 64; ++sq) {
+        const int r = sq_row(sq), f = sq_file(sq);
+        for (unsigned occ = 0; occ < 256; ++occ)
+            file_atk[sq][occ] = run_attacks(r, 8, occ, [f](int l) { return make_sq(l, f); });
+    }
+    // a1-h8 diagonals: row + file is constant along the run.
+    for (int sq = 0; sq < 64; ++sq) {
+        const int r = sq_row(sq), f = sq_file(sq), d = r + f;
+        const int first = d <= 7 ? 0 : d - 7;
+        const unsigned mask = diag45r_desc[sq].mask;
+        const int n = popcount32(mask);
+        for (unsigned occ = 0; occ <= mask; ++occ)
+            diag45r_atk[sq][occ] = run_attacks(f - first, n, occ, [d, first](int l) {
+                return make_sq(d - (first + l), first + l);
+            });
+    }
+    // a8-h1 diagonals: file - row is constant along the run.
+    for (int sq = 0; sq < 64; ++sq) {
+        const int r = sq_row(sq), f = sq_file(sq), k = f - r;
+        const int first = k >= 0 ? k : 0;
+        const unsigned mask = diag45l_desc[sq].mask;
+        const int n = popcount32(mask);
+        for (unsigned occ = 0; occ <= mask; ++occ)
+            diag45l_atk[sq][occ] = run_attacks(f - first, n, occ, [k, first](int l) {
+                return make_sq(first + l - k, first + l);
+            });
+    }
+}
+
+uint64_t step_set(int sq, const int (*steps)[2], int count) {
+    uint64_t a = 0;
+    for (int i = 0; i < count; ++i) {
+        const int r = sq_row(sq) + steps[i][0], f = sq_file(sq) + steps[i][1];
+        if (on_board(r, f)) a |= sqbit[make_sq(r, f)];
+    }
+    return a;
+}
+
+void build_step_tables() {
+    static const int king_steps[8][2] = {
+        {-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    static const int knight_steps[8][2] = {
+        {-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+    // White pawns move toward row 0, Black pawns toward row 7.
+    static const int white_pawn[2][2] = {{-1, -1}, {-1, 1}};
+    static const int black_pawn[2][2] = {{1, -1}, {1, 1}};
+    for (int sq = 0; sq < 64; ++sq) king_atk[sq] = step_set(sq, king_steps, 8);
+    for (int sq = 0; sq < 64; ++sq) knight_atk[sq] = step_set(sq, knight_steps, 8);
+    for (int sq = 0; sq < 64; ++sq) {
+        pawn_atk_w[sq] = step_set(sq, white_pawn, 2);
+        pawn_atk_b[sq] = step_set(sq, black_pawn, 2);
+    }
+}
+
+void build_lines() {
+    for (int sq = 0; sq < 64; ++sq) {
+        const int r = sq_row(sq), f = sq_file(sq);
+        uint64_t dr = 0, dl = 0, fl = 0, rl = 0;
+        for (int t = 0; t < 64; ++t) {
+            const int tr = sq_row(t), tf = sq_file(t);
+            if (tr + tf == r + f) dr |= sqbit[t];
+            if (tf - tr == f - r) dl |= sqbit[t];
+            if (tf == f) fl |= sqbit[t];
+            if (tr == r) rl |= sqbit[t];
+        }
+        diag45r_line[sq] = dr;
+        diag45l_line[sq] = dl;
+        file_line[sq] = fl;
+        rank_line[sq] = rl;
+    }
+}
+
+void build_bit_tables() {
+    msb16[0] = 64;
+    popcnt16[0] = 0;
+    for (int v = 1; v < 65536; ++v) {
+        int hi = 15;
+        while (!(v & (1 << hi))) --hi;
+        msb16[v] = static_cast<uint8_t>(hi);
+        popcnt16[v] = static_cast<uint8_t>(popcnt16[v >> 1] + (v & 1));
+    }
+}
+
+void build_byte2col() {
+    for (int v = 0; v < 256; ++v) {
+        uint64_t c = 0;
+        for (int k = 0; k < 8; ++k)
+            if (v & (1 << k)) c |= sqbit[8 * (7 - k)];
+        byte2col[v] = c;
+    }
+}
+
+void build_pawn_copies() {
+    for (int sq = 0; sq < 64; ++sq) {
+        pawn_atk_sq[sq][WHT] = sq_row(sq) == 7 ? 0 : pawn_atk_w[sq];
+        pawn_atk_sq[sq][BLK] = sq_row(sq) == 0 ? 0 : pawn_atk_b[sq];
+        pawn_atk_w2[sq] = pawn_atk_w[sq];
+        pawn_atk_b2[sq] = pawn_atk_b[sq];
+    }
+}
+
+// Squares of files (by_file) or rows lo..hi.
+uint64_t span_mask(bool by_file, int lo, int hi) {
+    uint64_t m = 0;
+    for (int i = lo; i <= hi; ++i)
+        m |= by_file ? file_line[make_sq(0, i)] : rank_line[make_sq(i, 0)];
+    return m;
+}
+
+void build_line_relations() {
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            uint8_t kind = LINE_NONE;
+            uint64_t thru = 0, seg = 0;
+            if (a != b) {
+                if (rank_line[a] & sqbit[b]) {
+                    kind = LINE_RANK;
+                    thru = rank_line[a];
+                } else if (file_line[a] & sqbit[b]) {
+                    kind = LINE_FILE;
+                    thru = file_line[a];
+                } else if (diag45l_line[a] & sqbit[b]) {
+                    kind = LINE_DIAG_L;
+                    thru = diag45l_line[a];
+                } else if (diag45r_line[a] & sqbit[b]) {
+                    kind = LINE_DIAG_R;
+                    thru = diag45r_line[a];
+                } else if (knight_atk[a] & sqbit[b]) {
+                    kind = LINE_KNIGHT;
+                    thru = seg = sqbit[a] | sqbit[b];
+                }
+                if (kind >= LINE_RANK && kind <= LINE_DIAG_R) {
+                    const bool by_file = kind != LINE_FILE;
+                    const int ia = by_file ? sq_file(a) : sq_row(a);
+                    const int ib = by_file ? sq_file(b) : sq_row(b);
+                    seg = thru & span_mask(by_file, ia < ib ? ia : ib, ia < ib ? ib : ia);
+                }
+            }
+            line_kind[a][b] = kind;
+            line_thru[a][b] = thru;
+            line_seg[a][b] = seg;
+        }
+    }
+}
+
+void build_line_beyond() {
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            const int kind = line_kind[a][b];
+            uint64_t beyond = 0;
+            if (kind >= LINE_RANK && kind <= LINE_DIAG_R) {
+                const bool by_file = sq_file(a) != sq_file(b);
+                const int ia = by_file ? sq_file(a) : sq_row(a);
+                const int ib = by_file ? sq_file(b) : sq_row(b);
+                const uint64_t side = ib < ia ? span_mask(by_file, 0, ib - 1)
+                                              : span_mask(by_file, ib + 1, 7);
+                beyond = line_thru[a][b] & ~line_seg[a][b] & side;
+            }
+            line_beyond[a][b] = beyond;
+        }
+    }
+}
+
+void build_reach_tab() {
+    for (int from = 0; from < 64; ++from) {
+        for (int to = 0; to < 64; ++to) {
+            const int kind = line_kind[from][to];
+            const bool diagonal = kind == LINE_DIAG_L || kind == LINE_DIAG_R;
+            const bool straight = kind == LINE_RANK || kind == LINE_FILE;
+            for (int side = WHT; side <= BLK; ++side) {
+                // Reversed flag: 0 means the piece bears on `to`.
+                reach_tab[PAWN][from][to][side] =
+                    diagonal && (pawn_atk_sq[from][side] & sqbit[to]) ? 0 : 1;
+                // A knight counts where it could go in two moves, not where it
+                // attacks at once.
+                reach_tab[KNIGHT][from][to][side] =
+                    (kind == LINE_NONE || kind == LINE_KNIGHT) &&
+                            (knight_atk[from] & knight_atk[to])
+                        ? 0
+                        : 1;
+                reach_tab[BISHOP][from][to][side] = diagonal ? 0 : 1;
+                reach_tab[ROOK][from][to][side] = straight ? 0 : 1;
+                reach_tab[QUEEN][from][to][side] = diagonal || straight ? 0 : 1;
+                reach_tab[KING][from][to][side] = 1;
+                reach_tab[6][from][to][side] = 1;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void init_tables() {
-    // Being written: the builders follow.
+    build_piece_values();
+    build_square_bits();
+    build_slider_tables();
+    build_step_tables();
+    build_lines();
+    build_bit_tables();
     init_zobrist();
+    build_byte2col();
+    build_pawn_copies();
+    build_line_relations();
+    // init_move_tables(): make_tab and unmake_tab, the move kinds' routines.
+    init_move_tables();
+    build_line_beyond();
+    build_reach_tab();
+    // Backup of the quiet-move generator's 26 ordering masks, last.
 }
