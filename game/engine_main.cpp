@@ -1,7 +1,75 @@
 #include "game/engine_main.h"
 
+#include "board/tables.h"
+#include "game/command_line.h"
+#include "game/log_files.h"
+#include "game/speed_index.h"
+#include "game/startup_placeholders.h"
+#include "game/usage.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/threads.h"
+#include "search/hash_tables.h"
+
+namespace {
+
+[[noreturn]] void main_loop() {
+    for (;;) {
+        check_input_placeholder();
+        if (go_command_pending_placeholder()) {
+            start_thinking_placeholder();
+            evaluate_placeholder(-32000, 32000);
+            think_or_ponder_placeholder();
+        }
+        // An idle engine must not use the processor.
+        sleep_ms(100);
+    }
+}
+
+}  // namespace
+
 int engine_main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    return 0;
+    rt_srand(seconds_now());
+    init_tables();
+    init_eval_tables_placeholder();
+    parse_command_line(argc, argv);
+
+    if (ht_given == 0) {
+        write_stderr("\n====>\"-ht\" parameter not specified. You have to define size of hashtables.\n");
+        log_error("====>\"-ht\" parameter not specified. You have to define size of hashtables.\n", 1);
+        speed_index = 0;
+        print_usage();
+        end_process(0);
+    }
+
+    alloc_hashtables();
+    speed_index = machine_speed_index();
+
+    if (show_usage != 0) print_usage();
+    if (exit_after_usage != 0) end_process(0);
+
+    if (init_opening_placeholder() < 0) return -1;
+
+    if (add_pgn_mode != 0) {
+        add_pgn_file_placeholder();
+        close_opening_placeholder();
+        return 0;
+    }
+    if (sort_mode != 0) {
+        if (merge_do_placeholder() < 0) log_error("main() 01\n", 1);
+        close_opening_placeholder();
+        return 0;
+    }
+
+    if (egtb_cache_mb != 0) {
+        const int pieces = egtb_init_placeholder();
+        if (pieces < 3 || pieces > 6) {
+            write_stderr("\n====> EGTB usage skipped! TB files not found, or at least 4 piece tables weren't found. \n");
+            log_error("====> EGTB usage skipped! TB files not found, or at least 4 piece tables weren't found. \n", 1);
+        }
+    }
+
+    start_input_thread_placeholder();
+    main_loop();
 }

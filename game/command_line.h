@@ -1,0 +1,39 @@
+#pragma once
+// The command line and the option globals it sets.
+//
+// Options (matched whole, case-sensitively, in this order):
+//   -a file   add a PGN file to the book      -d n      book depth in moves (> 0)
+//   -fi dir   book index directory            -fd dir   book record directory
+//   -fe dir   log directory                   -h        usage text, then end
+//   -s        sort the book index             -ht mb    hash memory (required)
+//   -k        kibitz on ICS                   -ncl      keep tables after own move
+//   -nts      no effort ordering of root quiet moves
+//   -egtb mb  tablebase cache (>= 1)
+// The first argument that is no option ends the parsing silently.
+
+extern int ht_given;
+extern int show_usage;
+extern int exit_after_usage;
+extern int add_pgn_mode;
+extern char* pgn_file;
+extern int pgn_depth;
+extern char* idx_dir;
+extern char* dat_dir;
+extern char* log_dir;
+extern int sort_mode;
+extern int kibitz_on_ics;
+extern int clear_after_move;
+extern int time_move_choice;
+extern int egtb_cache_mb;
+extern int resign_allowed;
+
+void parse_command_line(int argc, char** argv);
+
+// Reads a decimal number leniently (leading blanks, a sign, then digits up to
+// the first other character; no digits read as 0), saturating instead of
+// overflowing.
+long long read_decimal(const char* text);
+
+// Puts every option global back to its initial value (for tests and for a
+// second parse in one process); the hash entry counts are left alone.
+void reset_command_line_options();

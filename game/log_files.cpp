@@ -1,0 +1,85 @@
+#include "game/log_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "game/command_line.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+std::mutex& log_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+// strerror_r comes in two flavours; both end up as a text here.
+[[maybe_unused]] const char* error_text(int result, const char* buf) {
+    return result == 0 ? buf : "Unknown error";
+}
+[[maybe_unused]] const char* error_text(const char* result, const char*) {
+    return result;
+}
+
+// Appends up to six pieces to the named log, preceded by the stamp line when
+// asked. The time is read inside the lock, so stamps follow the file order.
+void append_log(const char* file, int stamp, const char* const* pieces, int n) {
+    char path[4096];
+    if (!join_path(path, sizeof path, log_dir, file)) return;
+    std::lock_guard<std::mutex> hold(log_mutex());
+    const char* all[8];
+    size_t lengths[8];
+    int k = 0;
+    char stamp_line[TIME_STAMP_SIZE];
+    if (stamp != 0) {
+        time_stamp(stamp_line, sizeof stamp_line);
+        all[k] = stamp_line;
+        lengths[k++] = strlen(stamp_line);
+    }
+    for (int i = 0; i < n && k < 8; ++i) {
+        all[k] = pieces[i] != nullptr ? pieces[i] : "";
+        lengths[k] = strlen(all[k]);
+        ++k;
+    }
+    append_to_file(path, all, lengths, k);
+}
+
+}  // namespace
+
+void format_time_stamp(char* buf, size_t size, const wall_time& t) {
+    char clock_text[16];
+    snprintf(clock_text, sizeof clock_text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    snprintf(buf, size, "===> %.8s.%hu <===\n", clock_text, static_cast<unsigned short>(t.millisecond));
+}
+
+void time_stamp(char* buf, size_t size) {
+    format_time_stamp(buf, size, local_time_now());
+}
+
+void log_error(const char* text, int stamp) {
+    const int kept = errno;
+    errno = 0;
+    char buf[256];
+    buf[0] = '\0';
+    const char* message = error_text(strerror_r(kept, buf, sizeof buf), buf);
+    const char* pieces[5] = {"-- perror(): ", message, " -- ", text, " "};
+    append_log("err.1", stamp, pieces, 5);
+}
+
+void log_stdin(const char* text, int stamp) {
+    const char* pieces[2] = {text, "\n"};
+    append_log("stdin.1", stamp, pieces, 2);
+}
+
+void log_flow(const char* text, int stamp) {
+    const char* pieces[1] = {text};
+    append_log("flow.1", stamp, pieces, 1);
+}
+
+void log_stdout(const char* text, int stamp) {
+    const char* pieces[1] = {text};
+    append_log("stdout.1", stamp, pieces, 1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The four append-only logs in the log directory (log_dir):
+//   "err.1"    error traces: the system's text for the last error, then the message
+//   "stdin.1"  every input line as read
+//   "flow.1"   the narrative of the game
+//   "stdout.1" the commands executed, reports, copies of some output lines
+// Each write opens its file, appends, and closes it, so a log survives a
+// crash up to its last line. A directory that cannot be written loses the
+// write silently. Both threads log: each write (stamp and text) is one
+// system write made under one lock, so entries never mix.
+#include <cstddef>
+
+#include "platform/clock.h"
+
+// Size that always holds a time-stamp line.
+constexpr size_t TIME_STAMP_SIZE = 64;
+
+// Formats "===> hh:mm:ss.ms <===\n" (milliseconds without leading zeros).
+void format_time_stamp(char* buf, size_t size, const wall_time& t);
+// The stamp line for the current time of day.
+void time_stamp(char* buf, size_t size);
+
+// A non-zero stamp flag writes the time-stamp line before the text.
+// log_error keeps the current error number, clears it, and writes
+// "-- perror(): <system text> -- <text> ".
+void log_error(const char* text, int stamp);
+// Writes the text and a line end.
+void log_stdin(const char* text, int stamp);
+// These write the text as it is; callers supply the line ends.
+void log_flow(const char* text, int stamp);
+void log_stdout(const char* text, int stamp);

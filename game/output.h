@@ -1,0 +1,13 @@
+#pragma once
+// Protocol lines to the interface. Every line goes out through send_line: one
+// write and a flush under the output lock, so lines of the two threads never
+// mix. Outside text is only ever an argument, never a format.
+
+// Writes the text to standard output as it is and flushes it.
+void send_line(const char* text);
+
+// "telluser <text>\n".
+void tell_user(const char* text);
+
+// "telluser <<*>> Error (<what>): <detail> <<*>>\n".
+void tell_error(const char* what, const char* detail);

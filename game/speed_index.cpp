@@ -1,0 +1,32 @@
+#include "game/speed_index.h"
+
+#include <climits>
+
+#include "game/startup_placeholders.h"
+#include "platform/clock.h"
+
+int speed_index = 250000;
+int speed_test = 0;
+
+namespace {
+
+void evaluate_batch() {
+    for (int i = 0; i < 100; ++i) evaluate_placeholder(-32000, 32000);
+}
+
+}  // namespace
+
+int machine_speed_index() {
+    speed_test = 1;
+    new_game_placeholder();
+    evaluate_batch();  // warm-up, untimed
+    const int64_t start = time_ms();
+    long long batches = 0;
+    do {
+        evaluate_batch();
+        ++batches;
+    } while (time_ms() - start < 1200);
+    speed_test = 0;
+    const long long evaluations = batches * 100;
+    return evaluations > INT_MAX ? INT_MAX : static_cast<int>(evaluations);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Start-up and main-loop steps whose subsystems are not built yet. Each stands
+// for the routine its name gives and goes away when that routine arrives.
+
+// init_eval_tables: the evaluation masks.
+void init_eval_tables_placeholder();
+
+// new_game: the start position, cleared tables, the book told of a new game.
+void new_game_placeholder();
+
+// evaluate: the static evaluation of the current position.
+int evaluate_placeholder(int alpha, int beta);
+
+// init_opening: opens the book files (negative on failure).
+int init_opening_placeholder();
+// add_pgn_file: adds the games of pgn_file to the book.
+void add_pgn_file_placeholder();
+// close_opening: closes the book files.
+void close_opening_placeholder();
+// merge_do: sorts the open index file (negative on failure).
+int merge_do_placeholder();
+
+// egtb_init: starts the tablebase kit; the largest number of pieces found, 0 when off.
+int egtb_init_placeholder();
+
+// start_input_thread: unbuffered standard streams, then the input thread.
+// This stand-in reads lines, logs them to stdin.1 and notes "quit" or the end
+// of standard input.
+void start_input_thread_placeholder();
+
+// check_input: runs a pending command. This stand-in ends the process
+// cleanly (book closed, output flushed, code 0) once the input has ended.
+void check_input_placeholder();
+
+// command_pending && command_code == 13 ("go").
+int go_command_pending_placeholder();
+// Clears command_pending and sets ctl_thinking.
+void start_thinking_placeholder();
+// think_or_ponder: the per-move driver.
+void think_or_ponder_placeholder();

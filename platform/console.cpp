@@ -1,0 +1,52 @@
+#include "platform/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+std::mutex& output_mutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+void set_std_streams_unbuffered() {
+    std::lock_guard<std::mutex> hold(output_mutex());
+    fflush(stdout);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+}
+
+char* read_line(char* buf, int size) {
+    if (size < 2) return nullptr;
+    if (fgets(buf, size, stdin) == nullptr) return nullptr;
+    const size_t n = strlen(buf);
+    if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') {
+        buf[n - 2] = '\n';
+        buf[n - 1] = '\0';
+    }
+    return buf;
+}
+
+void write_stdout(const char* text) {
+    std::lock_guard<std::mutex> hold(output_mutex());
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+void write_stderr(const char* text) {
+    std::lock_guard<std::mutex> hold(output_mutex());
+    fputs(text, stderr);
+    fflush(stderr);
+}
+
+void end_process(int code) {
+    // The lock is taken and never released: no other thread can start a
+    // line that the end would cut in half.
+    output_mutex().lock();
+    fflush(stdout);
+    fflush(stderr);
+    std::_Exit(code);
+}

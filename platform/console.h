@@ -1,0 +1,26 @@
+#pragma once
+// Standard input, standard output and ending the process.
+//
+// Standard output is shared by the main thread and the input thread: every
+// write goes through write_stdout, which holds one process-wide lock for the
+// write and its flush, so lines never mix and the streams stay race free.
+#include <cstddef>
+
+// Switches standard output, then standard input, to unbuffered mode.
+void set_std_streams_unbuffered();
+
+// Reads one line (at most size - 1 characters) like fgets; a line ending in
+// "\r\n" is returned ending in "\n" only, since some interfaces send CRLF.
+// Returns nullptr at the end of input or on a read error.
+char* read_line(char* buf, int size);
+
+// Writes the text to standard output and flushes it, under the output lock.
+void write_stdout(const char* text);
+
+// Writes the text to standard error (unbuffered by nature), under the output lock.
+void write_stderr(const char* text);
+
+// Flushes standard output and standard error, then ends the process at once
+// with the code, without running exit handlers: a thread blocked reading
+// standard input cannot hold up or abort the exit.
+[[noreturn]] void end_process(int code);
