@@ -43,7 +43,7 @@ int tropism_curve[128];
 uint8_t ram_penalty[9];
 
 // ---- generated tables: begin ----
-static const int8_t king_src_both[64] = {
+const int8_t king_src_both[64] = {
      -51,  -41,  -31,  -21,  -21,  -31,  -41,  -51,  // rank 8
      -31,  -21,  -10,    0,    0,  -10,  -21,  -31,  // rank 7
      -31,  -10,    0,   10,   10,    0,  -10,  -31,  // rank 6
@@ -54,7 +54,7 @@ static const int8_t king_src_both[64] = {
      -51,  -31,  -31,  -31,  -31,  -31,  -31,  -51,  // rank 1
 };
 
-static const int8_t king_src_eh[64] = {
+const int8_t king_src_eh[64] = {
      -91,  -71,  -51,  -41,  -30,  -20,  -20,  -30,  // rank 8
      -71,  -51,  -31,  -20,  -10,  -10,  -10,  -10,  // rank 7
      -71,  -51,  -30,  -10,   10,   20,   20,    0,  // rank 6
@@ -65,7 +65,7 @@ static const int8_t king_src_eh[64] = {
      -91,  -71,  -51,  -31,  -30,  -30,  -30,  -30,  // rank 1
 };
 
-static const int8_t king_src_ad[64] = {
+const int8_t king_src_ad[64] = {
      -30,  -20,  -20,  -30,  -41,  -51,  -71,  -91,  // rank 8
      -10,  -10,  -10,  -10,  -20,  -31,  -51,  -71,  // rank 7
        0,   20,   20,   10,  -10,  -30,  -51,  -71,  // rank 6

@@ -62,6 +62,12 @@ extern const uint8_t king_edge_table[64];
 extern const uint8_t kbnk_light_table[64];
 extern const uint8_t kbnk_dark_table[64];
 
+// King piece-square sources (Black's view) by where the pawns stand: on both
+// wings, on files e-h only, on files a-d only.
+extern const int8_t king_src_both[64];
+extern const int8_t king_src_eh[64];
+extern const int8_t king_src_ad[64];
+
 // ---- base curves ----
 extern const int king_danger_base[64];
 extern const int tropism_base[128];
