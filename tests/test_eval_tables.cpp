@@ -85,7 +85,9 @@ TEST_F(EvalTables, GridsKeepTheirStatedSymmetries) {
     for (int s = 0; s < 64; s++) {
         EXPECT_EQ(king_edge_table[s], king_edge_table[s ^ 56]) << s;
         const bool corner = s == sq("a8") || s == sq("h8") || s == sq("a1") || s == sq("h1");
-        if (!corner) EXPECT_EQ(king_edge_table[s], king_edge_table[s ^ 7]) << s;
+        if (!corner) {
+            EXPECT_EQ(king_edge_table[s], king_edge_table[s ^ 7]) << s;
+        }
     }
     EXPECT_EQ(king_edge_table[sq("a8")], 101);
     EXPECT_EQ(king_edge_table[sq("a1")], 101);
