@@ -1,7 +1,8 @@
 #pragma once
 // Board geometry and the attack tables. Squares run 0 = a8 .. 7 = h8 ..
 // 56 = a1 .. 63 = h1 (row r = sq >> 3, 0 = rank 8; file f = sq & 7, 0 = file a).
-// Every table here is built once by init_tables() and read-only afterwards.
+// Apart from the fixed data, every table here is built once by init_tables()
+// and read-only afterwards.
 #include <cstdint>
 
 #include "board/bitops.h"
