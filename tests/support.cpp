@@ -1,0 +1,161 @@
+#include "tests/support.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/stored_positions.h"
+#include "board/tables.h"
+
+namespace {
+
+// A second record for the from-scratch values (static: the record is large).
+position scratch;
+
+const char* const side_name[2] = {"WHT", "BLK"};
+const char* const class_name[6] = {"P", "S", "G", "W", "H", "K"};
+
+std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* f, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, f);
+    std::vsnprintf(buf, sizeof buf, f, ap);
+    va_end(ap);
+    return buf;
+}
+
+std::string hex64(const char* what, uint64_t have, uint64_t want) {
+    return fmt("%s: have 0x%016" PRIX64 ", expected 0x%016" PRIX64, what, have, want);
+}
+
+}  // namespace
+
+void init_test_tables() {
+    static bool done = false;
+    if (!done) {
+        init_tables();
+        done = true;
+    }
+}
+
+::testing::AssertionResult set_fen(const char* fen) {
+    init_test_tables();
+    if (fen2pos(fen) != 0) return ::testing::AssertionFailure() << "FEN rejected: " << fen;
+    set_position(stored_positions[POS_FEN]);
+    pos.undo_stack[1].flags = pos.flags;
+    return ::testing::AssertionSuccess();
+}
+
+std::string check_position(const position& p) {
+    // Piece boards pairwise disjoint, colour boards their unions.
+    uint64_t seen = 0;
+    for (int side = WHT; side <= BLK; ++side) {
+        uint64_t uni = 0;
+        for (int cls = PAWN; cls <= KING; ++cls) {
+            const uint64_t b = class_boards(p, cls)[side];
+            if (b & seen)
+                return fmt("board %s[%s] overlaps another piece board (squares 0x%016" PRIX64 ")",
+                           class_name[cls], side_name[side], b & seen);
+            seen |= b;
+            uni |= b;
+        }
+        if (p.brdBC[side] != uni)
+            return hex64(fmt("brdBC[%s]", side_name[side]).c_str(), p.brdBC[side], uni);
+    }
+    if (p.brd != (p.brdBC[WHT] | p.brdBC[BLK])) return hex64("brd", p.brd, p.brdBC[WHT] | p.brdBC[BLK]);
+    if (p.brd45r != make_brd45r(p.brd)) return hex64("brd45r", p.brd45r, make_brd45r(p.brd));
+    if (p.brd45l != make_brd45l(p.brd)) return hex64("brd45l", p.brd45l, make_brd45l(p.brd));
+    if (p.brd90l != make_brd90l(p.brd)) return hex64("brd90l", p.brd90l, make_brd90l(p.brd));
+
+    for (int side = WHT; side <= BLK; ++side) {
+        const uint64_t k = p.brdK[side];
+        if (k == 0 || (k & (k - 1)))
+            return fmt("brdK[%s] holds %d kings", side_name[side], __builtin_popcountll(k));
+        if (p.ksq[side] != lowest_sq(k))
+            return fmt("ksq[%s]: have %d, king stands on %d", side_name[side], p.ksq[side], lowest_sq(k));
+    }
+
+    for (int cls = PAWN; cls <= KING; ++cls)
+        for (int side = WHT; side <= BLK; ++side)
+            class_boards(scratch, cls)[side] = class_boards(p, cls)[side];
+    calc_hk1(scratch);
+    calc_hk2(scratch);
+    calc_phk(scratch);
+    calc_material(scratch);
+    if (p.hk1 != scratch.hk1) return hex64("hk1", p.hk1, scratch.hk1);
+    if (p.hk2 != scratch.hk2) return hex64("hk2", p.hk2, scratch.hk2);
+    if (p.phk != scratch.phk) return hex64("phk", p.phk, scratch.phk);
+
+    struct { const char* name; int32_t have, want; } counters[] = {
+        {"material", p.material, scratch.material},
+        {"pcmat_b", p.pcmat_b, scratch.pcmat_b},
+        {"pcmat_w", p.pcmat_w, scratch.pcmat_w},
+        {"pawnmat_b", p.pawnmat_b, scratch.pawnmat_b},
+        {"pawnmat_w", p.pawnmat_w, scratch.pawnmat_w},
+        {"minors_w", p.minors_w, scratch.minors_w},
+        {"minors_b", p.minors_b, scratch.minors_b},
+        {"heavies_w", p.heavies_w, scratch.heavies_w},
+        {"heavies_b", p.heavies_b, scratch.heavies_b},
+    };
+    for (const auto& c : counters)
+        if (c.have != c.want) return fmt("%s: have %d, expected %d", c.name, c.have, c.want);
+
+    if (p.stm != WHT && p.stm != BLK) return fmt("stm is %d", p.stm);
+    if (p.ply < 1 || p.ply >= MAX_PLY) return fmt("ply is %d", p.ply);
+    return "";
+}
+
+std::string compare_board_state(const position& e, const position& a) {
+#define CMP64(f) \
+    if (e.f != a.f) return hex64(#f, a.f, e.f)
+#define CMP(f) \
+    if (e.f != a.f) return fmt("%s: have %lld, expected %lld", #f, (long long)a.f, (long long)e.f)
+    CMP64(hk1);
+    CMP64(hk2);
+    CMP64(phk);
+    CMP(material);
+    CMP(ply);
+    CMP(stm);
+    CMP64(flags);
+    CMP(root_stm);
+    CMP(ksq[WHT]);
+    CMP(ksq[BLK]);
+    CMP(fifty);
+    for (int side = WHT; side <= BLK; ++side)
+        for (int cls = PAWN; cls <= KING; ++cls)
+            if (class_boards(e, cls)[side] != class_boards(a, cls)[side])
+                return hex64(fmt("board %s[%s]", class_name[cls], side_name[side]).c_str(),
+                             class_boards(a, cls)[side], class_boards(e, cls)[side]);
+    CMP64(brdBC[WHT]);
+    CMP64(brdBC[BLK]);
+    CMP64(brd);
+    CMP64(brd45r);
+    CMP64(brd45l);
+    CMP64(brd90l);
+    CMP(pcmat_b);
+    CMP(pcmat_w);
+    CMP(pawnmat_b);
+    CMP(pawnmat_w);
+    CMP(minors_w);
+    CMP(minors_b);
+    CMP(heavies_w);
+    CMP(heavies_b);
+#undef CMP
+#undef CMP64
+    for (int i = 0; i < e.ply && i < MAX_PLY; ++i)
+        if (e.crntmv[i] != a.crntmv[i])
+            return fmt("crntmv[%d]: have 0x%08X, expected 0x%08X", i, a.crntmv[i], e.crntmv[i]);
+    for (int s = 0; s < 2; ++s)
+        for (int b = 0; b < REP_BUCKETS; ++b)
+            for (int k = 0; k < REP_SLOTS; ++k) {
+                const rep_slot& x = e.rep_table[s][b][k];
+                const rep_slot& y = a.rep_table[s][b][k];
+                if (x.key != y.key || x.count != y.count)
+                    return fmt("rep_table[%d][%d][%d]: have key 0x%08X count %u, expected key 0x%08X count %u",
+                               s, b, k, y.key, y.count, x.key, x.count);
+            }
+    return "";
+}
