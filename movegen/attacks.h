@@ -1,0 +1,42 @@
+#pragma once
+// The attack picture of the position at the current ply: the attack record
+// btbat[ply], the check-square records (TrgtK) and the check information
+// (incheck, coverbrd, bindbrd). All of it lives in `pos`; nothing here is
+// kept in step by make and unmake, each ply builds its own on demand.
+
+#include <cstdint>
+
+#include "movegen/attack_record.h"
+
+// Builds btbat[ply] for both sides (White's pieces of a class from the
+// highest square down, Black's from the lowest up) and then decides the game
+// phase. Returns at once while btbat[ply].done is 1.
+void build_btbat();
+
+// Builds btbat[ply] for one side only, its pieces from the highest square
+// down; the other side's fields keep what they held. Sets done, decides no
+// phase.
+void build_btbat_side(int side);
+
+// Fills `rec` with the squares from which a piece of the side other than
+// `target_side` would attack `sq`. Does nothing while rec->valid is 1.
+void fill_trgtk(trgtk_t* rec, int sq, int target_side);
+// fill_trgtk with the side to move as the target side.
+void fill_trgtk_stm(trgtk_t* rec, int sq);
+// fill_trgtk_stm for the square of the side to move's king.
+void fill_trgtk_king(trgtk_t* rec);
+
+// 1 when the side to move's king is attacked by an enemy bishop, rook, queen,
+// knight or pawn (never by the enemy king), else 0. Fills TrgtK[ply] first
+// when it is not valid.
+int in_check();
+
+// 1 when the side not to move attacks `sq` with any piece, its king
+// included, on the board as it stands now, else 0.
+int is_attacked(int sq);
+
+// Computes incheck[ply], coverbrd[ply] and bindbrd[ply]; returns 1 when the
+// side to move is in check. With `refresh` 1 TrgtK[ply] is rebuilt for the
+// own king first; with 0 the caller guarantees it already describes the own
+// king in the current position.
+int check_info(int refresh);
