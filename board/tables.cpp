@@ -1,6 +1,7 @@
 #include "board/tables.h"
 
 #include "board/move.h"
+#include "board/make_unmake.h"
 #include "board/zobrist.h"
 
 // ---------------------------------------------------------- fixed data
@@ -379,6 +380,7 @@ void init_tables() {
     build_line_relations();
     // init_move_tables(): make_tab and unmake_tab, the move kinds' routines.
     init_move_tables();
+    init_make_tables();
     build_line_beyond();
     build_reach_tab();
     // Backup of the quiet-move generator's 26 ordering masks, last.
