@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
+#include "board/position.h"
 #include "board/release.h"
+#include "board/tables.h"
+#include "movegen/game_phase.h"
 
 uint64_t adjacent_files[64];
 uint64_t file_above[64];
@@ -389,4 +392,64 @@ void init_eval_tables() {
             }
         }
     }
+}
+
+void init_phase_tables() {
+    set_game_phase();
+
+    // Pawn tables: the centre files count double before the endgame, every
+    // file triple in it.
+    static const int file_base[8] = {0, 3, 6, 9, 9, 6, 3, 0};
+    int mult[8];
+    const bool early = (pos.flags & (F_opening | F_middlegame)) != 0;
+    for (int f = 0; f < 8; f++) mult[f] = early ? (f < 2 || f > 5 ? 1 : 2) : 3;
+    for (int rank = 2; rank <= 7; rank++) {
+        for (int f = 0; f < 8; f++) {
+            int w = mult[f] * (rank - 2) + file_base[f];
+            int b = mult[f] * (7 - rank) + file_base[f];
+            if (rank >= 6) w += 10;
+            if (rank <= 3) b += 10;
+            if (rank == 2 && (f == 3 || f == 4)) w -= 16;
+            if (rank == 7 && (f == 3 || f == 4)) b -= 16;
+            pawn_pst_w[(8 - rank) * 8 + f] = static_cast<int8_t>(w);
+            pawn_pst_b[(8 - rank) * 8 + f] = static_cast<int8_t>(b);
+        }
+    }
+
+    // King tables by the wings that hold pawns; without any pawn the last
+    // choice stays.
+    const uint64_t pawns = pos.brdP[WHT] | pos.brdP[BLK];
+    const uint64_t files_ad = 0x0F0F0F0F0F0F0F0FULL;
+    const bool on_ad = (pawns & files_ad) != 0;
+    const bool on_eh = (pawns & ~files_ad) != 0;
+    const int8_t* black_src = nullptr;
+    const int8_t* white_src = nullptr;
+    if (on_ad && on_eh) {
+        black_src = king_src_both;
+        white_src = king_src_both_w;
+    } else if (on_eh) {
+        black_src = king_src_eh;
+        white_src = king_src_eh_w;
+    } else if (on_ad) {
+        black_src = king_src_ad;
+        white_src = king_src_ad_w;
+    }
+    if (black_src) {
+        for (int s = 0; s < 64; s++) {
+            king_pst_w[s] = white_src[s];
+            king_pst_b[s] = black_src[s];
+        }
+    }
+
+    // The king of the side not to move gets the steeper danger curve.
+    int16_t* steep = pos.stm == WHT ? king_danger_b : king_danger_w;
+    int16_t* plain = pos.stm == WHT ? king_danger_w : king_danger_b;
+    for (int i = 0; i < 64; i++) {
+        const int c = king_danger_base[i];
+        steep[i] = static_cast<int16_t>(c + c * 10 / 100);
+        plain[i] = static_cast<int16_t>(c);
+    }
+
+    for (int i = 0; i < 128; i++) tropism_curve[i] = tropism_base[i] * 120 / 100;
+    for (int i = 0; i < 9; i++) ram_penalty[i] = static_cast<uint8_t>(ram_base[i] * 100 / 100);
 }

@@ -7,6 +7,7 @@
 #include "board/release.h"
 #include "board/tables.h"
 #include "eval/eval_tables.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -287,6 +288,91 @@ TEST_F(EvalTables, RuleOfTheSquareAgreesWithARaceOnAnEmptyBoard) {
                 }
             }
         }
+    }
+}
+
+class PhaseTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_test_tables();
+        init_eval_tables();
+    }
+};
+
+// Developed and both sides' pieces on the board: the middlegame.
+const char* const kMiddlegame =
+    "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NPBN2/PPP2PPP/R2Q1RK1 w - -";
+
+TEST_F(PhaseTables, PawnTablesFollowThePhase) {
+    SET_FEN("4k3/8/4P3/8/8/8/8/4K3 w - -");
+    init_phase_tables();
+    ASSERT_TRUE(pos.flags & F_endgame);
+    EXPECT_EQ(pawn_pst_w[sq("e6")], 31);  // 3 x 4 + 9 + 10
+    EXPECT_EQ(pawn_pst_w[sq("d2")], -7);
+    EXPECT_EQ(pawn_pst_w[sq("a7")], 3 * 5 + 10);
+    EXPECT_EQ(pawn_pst_b[sq("e3")], 31);
+    EXPECT_EQ(pawn_pst_b[sq("e7")], -7);
+
+    SET_FEN(kMiddlegame);
+    init_phase_tables();
+    ASSERT_TRUE(pos.flags & F_middlegame);
+    EXPECT_EQ(pawn_pst_w[sq("e6")], 27);  // 2 x 4 + 9 + 10
+    EXPECT_EQ(pawn_pst_w[sq("d2")], -7);
+    EXPECT_EQ(pawn_pst_w[sq("h5")], 3);   // the wing files keep multiplier 1
+    EXPECT_EQ(pawn_pst_w[sq("c3")], 2 + 6);
+
+    SET_FEN("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    init_phase_tables();
+    ASSERT_TRUE(pos.flags & F_opening);
+    EXPECT_EQ(pawn_pst_w[sq("e6")], 27);
+    // Black's table is White's with the ranks mirrored; ranks 1 and 8 stay empty.
+    for (int s = 0; s < 64; s++) EXPECT_EQ(pawn_pst_b[s], pawn_pst_w[s ^ 56]) << s;
+    for (int f = 0; f < 8; f++) {
+        EXPECT_EQ(pawn_pst_w[f], 0);
+        EXPECT_EQ(pawn_pst_w[56 + f], 0);
+    }
+}
+
+TEST_F(PhaseTables, KingTablesFollowThePawnWings) {
+    const struct { const char* fen; const int8_t* src; const char* what; } cases[] = {
+        {"4k3/p7/8/8/8/8/7P/4K3 w - -", king_src_both, "both wings"},
+        {"4k3/5p2/8/8/8/8/7P/4K3 w - -", king_src_eh, "files e-h"},
+        {"4k3/8/8/8/8/8/P2P4/4K3 b - -", king_src_ad, "files a-d"},
+        {"4k3/8/8/8/8/8/8/3RK3 w - -", king_src_ad, "no pawns: the previous choice stays"},
+        {"4k3/4p3/8/8/8/8/8/4K3 w - -", king_src_eh, "a single e-pawn"},
+        {"4k3/3p4/8/8/8/8/8/4K3 w - -", king_src_ad, "a single d-pawn"},
+    };
+    for (const auto& c : cases) {
+        SET_FEN(c.fen);
+        init_phase_tables();
+        for (int s = 0; s < 64; s++) {
+            EXPECT_EQ(king_pst_b[s], c.src[s]) << c.what << " " << s;
+            EXPECT_EQ(king_pst_w[s], c.src[s ^ 56]) << c.what << " " << s;
+        }
+    }
+}
+
+TEST_F(PhaseTables, CurvesAndTheSideToMove) {
+    SET_FEN(kMiddlegame);
+    init_phase_tables();
+    EXPECT_EQ(king_danger_b[7], 80);  // 73 + 7 for the king not to move
+    EXPECT_EQ(king_danger_w[7], 73);
+    EXPECT_EQ(king_danger_b[1], 5);   // 5 + trunc(0.5)
+    EXPECT_EQ(king_danger_b[63], 139);
+    EXPECT_EQ(tropism_curve[0], -31);
+    EXPECT_EQ(tropism_curve[8], 0);
+    EXPECT_EQ(tropism_curve[35], 148);
+    EXPECT_EQ(tropism_curve[127], 148);
+    for (int i = 0; i < 9; i++) EXPECT_EQ(ram_penalty[i], ram_base[i]);
+
+    SET_FEN("r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2NPBN2/PPP2PPP/R2Q1RK1 b - -");
+    init_phase_tables();
+    EXPECT_EQ(king_danger_w[7], 80);
+    EXPECT_EQ(king_danger_b[7], 73);
+    for (int i = 0; i < 64; i++) {
+        const int c = king_danger_base[i];
+        EXPECT_EQ(king_danger_b[i], c);
+        EXPECT_EQ(king_danger_w[i], c + c * 10 / 100);
     }
 }
 

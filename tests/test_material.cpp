@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "board/fen.h"
 #include "board/position.h"
 #include "board/release.h"
-#include "board/stored_positions.h"
 #include "board/tables.h"
 #include "eval/material.h"
+#include "tests/support.h"
 
 namespace {
 
-void setup(const std::string& fen) {
-    ASSERT_EQ(fen2pos(fen.c_str()), 0) << fen;
-    set_position(stored_positions[POS_FEN]);
-}
+void setup(const std::string& fen) { ASSERT_TRUE(set_fen(fen.c_str())); }
 
 // The same position with the colours exchanged: ranks reversed, cases
 // swapped, the other side to move.
@@ -48,8 +44,7 @@ class Material : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = release();
-        init_tables();
-        init_positions();
+        init_test_tables();
     }
     void TearDown() override { set_release(saved_); }
     release_t saved_ = REL_158;
