@@ -90,3 +90,15 @@ struct movlist_t {
     movent CP2[CP2_CAP];  // losing captures, rook/bishop under-promotions
     movent NCP[NCP_CAP];  // quiet moves and castling
 };
+
+// Appends one entry at the list's count and raises the count. A full list
+// keeps its entries and drops the new one instead of writing past its end.
+// Every generator appends through here.
+template <int N>
+inline void append_move(movent (&list)[N], int32_t& count, uint32_t mv, uint32_t key) {
+    if (count >= 0 && count < N) {
+        list[count].mv = mv;
+        list[count].key = key;
+        ++count;
+    }
+}

@@ -1,0 +1,4 @@
+#include "search/history.h"
+
+uint32_t history[2][2][4096];
+int32_t iter_depth;
