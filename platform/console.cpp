@@ -20,8 +20,12 @@ void set_std_streams_unbuffered() {
 }
 
 char* read_line(char* buf, int size) {
+    return read_line_from(stdin, buf, size);
+}
+
+char* read_line_from(FILE* in, char* buf, int size) {
     if (size < 2) return nullptr;
-    if (fgets(buf, size, stdin) == nullptr) return nullptr;
+    if (fgets(buf, size, in) == nullptr) return nullptr;
     const size_t n = strlen(buf);
     if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') {
         buf[n - 2] = '\n';

@@ -5,6 +5,7 @@
 // write goes through write_stdout, which holds one process-wide lock for the
 // write and its flush, so lines never mix and the streams stay race free.
 #include <cstddef>
+#include <cstdio>
 
 // Switches standard output, then standard input, to unbuffered mode.
 void set_std_streams_unbuffered();
@@ -13,6 +14,8 @@ void set_std_streams_unbuffered();
 // "\r\n" is returned ending in "\n" only, since some interfaces send CRLF.
 // Returns nullptr at the end of input or on a read error.
 char* read_line(char* buf, int size);
+// The same from any stream.
+char* read_line_from(FILE* in, char* buf, int size);
 
 // Writes the text to standard output and flushes it, under the output lock.
 void write_stdout(const char* text);
