@@ -1,6 +1,7 @@
 #include "game/engine_main.h"
 
 #include "board/tables.h"
+#include "eval/eval_tables.h"
 #include "game/command_line.h"
 #include "game/log_files.h"
 #include "game/speed_index.h"
@@ -32,7 +33,7 @@ namespace {
 int engine_main(int argc, char** argv) {
     rt_srand(seconds_now());
     init_tables();
-    init_eval_tables_placeholder();
+    init_eval_tables();
     parse_command_line(argc, argv);
 
     if (ht_given == 0) {

@@ -26,8 +26,6 @@ void input_thread_placeholder() {
 
 }  // namespace
 
-void init_eval_tables_placeholder() {}
-
 void new_game_placeholder() {}
 
 int evaluate_placeholder(int alpha, int beta) {

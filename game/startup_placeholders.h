@@ -2,9 +2,6 @@
 // Start-up and main-loop steps whose subsystems are not built yet. Each stands
 // for the routine its name gives and goes away when that routine arrives.
 
-// init_eval_tables: the evaluation masks.
-void init_eval_tables_placeholder();
-
 // new_game: the start position, cleared tables, the book told of a new game.
 void new_game_placeholder();
 
