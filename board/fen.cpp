@@ -46,6 +46,9 @@ int fen2pos(const char* text) {
     if (*p == '-') {
         ++p;
     } else {
+        // The field itself says which castlings remain, so load_position
+        // must not derive them from the placement.
+        rec.castling_explicit = 1;
         for (; *p == 'K' || *p == 'Q' || *p == 'k' || *p == 'q'; ++p)
             rec.flags &= ~castling_clear_mask(*p, rec.board);
     }

@@ -13,6 +13,7 @@ struct stored_pos {
     uint32_t last_move;    // move word that led to the position (becomes crntmv[0])
     uint32_t check_word;   // becomes incheck[0]
     uint32_t flags;        // flags word; 0 = castling bits to be derived from the board
+    int32_t castling_explicit;  // 1: a FEN castling field gave the rights; never derived
 };
 
 constexpr int NUM_STORED_POS = 66;
