@@ -3,6 +3,7 @@
 #include "board/move.h"
 #include "board/make_unmake.h"
 #include "board/zobrist.h"
+#include "movegen/quiets.h"
 
 // ---------------------------------------------------------- fixed data
 
@@ -384,4 +385,5 @@ void init_tables() {
     build_line_beyond();
     build_reach_tab();
     // Backup of the quiet-move generator's 26 ordering masks, last.
+    save_pref_masks();
 }

@@ -1,0 +1,532 @@
+#include "movegen/quiets.h"
+
+#include <cstring>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "board/tables.h"
+#include "movegen/attacks.h"
+#include "movegen/captures.h"
+#include "movegen/move_sort.h"
+#include "movegen/see.h"
+#include "search/history.h"
+
+// ------------------------------------------------------------ preference masks
+
+namespace {
+
+constexpr int square_of(char file, char rank) { return (file - 'a') + 8 * ('8' - rank); }
+
+// Not constexpr: reaching it while a mask is being built at compile time
+// makes the build fail.
+inline void malformed_square_list() {}
+
+// Squares given by name: "c5", or a run along one rank such as "c5-e5",
+// separated by commas and blanks. A malformed list is not a constant.
+constexpr uint64_t squares(const char* s) {
+    uint64_t b = 0;
+    int i = 0;
+    while (s[i] != 0) {
+        if (s[i] == ' ' || s[i] == ',') {
+            ++i;
+            continue;
+        }
+        const char f1 = s[i];
+        const char r1 = s[i + 1];
+        char f2 = f1;
+        i += 2;
+        if (s[i] == '-') {
+            f2 = s[i + 1];
+            if (s[i + 2] != r1) malformed_square_list();
+            i += 3;
+        }
+        if (f1 < 'a' || f2 > 'h' || f1 > f2 || r1 < '1' || r1 > '8') malformed_square_list();
+        for (char f = f1; f <= f2; ++f) b |= 1ull << square_of(f, r1);
+    }
+    return b;
+}
+
+constexpr const char* ALL_SQUARES =
+    "a8-h8, a7-h7, a6-h6, a5-h5, a4-h4, a3-h3, a2-h2, a1-h1";
+
+constexpr uint64_t PAWN_W_OPEN = squares("c5-e5, c4-e4, d3-e3");
+constexpr uint64_t PAWN_B_OPEN = squares("d6-e6, c5-e5, c4-e4");
+constexpr uint64_t PAWN_W_MID_KEH = squares("a8-e8, a7-e7, a6-e6, c5-e5, c4-f4, c3-e3");
+constexpr uint64_t PAWN_W_MID_KAD = squares("d8-h8, d7-h7, d6-f6, d5-f5, d4-f4, d3-f3");
+constexpr uint64_t PAWN_B_MID_KEH = squares("c6-e6, c5-e5, c4-f4, a3-e3, a2-e2, a1-e1");
+constexpr uint64_t PAWN_B_MID_KAD = squares("d6-f6, d5-f5, d4-f4, d3-h3, d2-h2, d1-h1");
+constexpr uint64_t PAWN_W_END = squares("a8-h8, a7-h7, a6-h6, a5-h5, a4-h4, a3-h3");
+constexpr uint64_t PAWN_B_END = squares("a6-h6, a5-h5, a4-h4, a3-h3, a2-h2, a1-h1");
+constexpr uint64_t KNIGHT_W_OPEN = squares("b3, c3, f3, g3, d2, e2");
+constexpr uint64_t KNIGHT_B_OPEN = squares("d7, e7, b6, c6, f6, g6");
+constexpr uint64_t KNIGHT_W = squares("c6-f6, b5-g5, b4-g4, c3-f3, d2-e2");
+constexpr uint64_t KNIGHT_B = squares("d7-e7, c6-f6, b5-g5, b4-g4, c3-f3");
+constexpr uint64_t BISHOP_W_OPEN = squares("b5, g5, a4, c4, f4, h4, d3, e3, b2, d2, e2, g2");
+constexpr uint64_t BISHOP_B_OPEN = squares("b7, d7, e7, g7, d6, e6, a5, c5, f5, h5, b4, g4");
+constexpr uint64_t BISHOP_W = squares("d6-e6, b5-g5, b4-g4, d3-e3, b2, d2, e2, g2");
+constexpr uint64_t BISHOP_B = squares("b7, g7, d6-e6, b5-g5, b4-g4, d3-e3, d2-e2");
+constexpr uint64_t ROOK_W_OPEN = squares("c1-f1");
+constexpr uint64_t ROOK_B_OPEN = squares("c8-f8");
+constexpr uint64_t ROOK_W_MID = squares("a7-h7, c6-f6, b1-e1");
+constexpr uint64_t ROOK_B_MID = squares("b8-e8, c3-f3, a2-h2");
+constexpr uint64_t ROOK_W_END = squares(ALL_SQUARES);
+constexpr uint64_t ROOK_B_END = squares(ALL_SQUARES);
+constexpr uint64_t QUEEN_W_OPEN = squares("a4, d4, b3, c2, d1");
+constexpr uint64_t QUEEN_B_OPEN = squares("");
+constexpr uint64_t QUEEN_W = squares("c6-f6, h6, a5-h5, c4-f4, c3-f3");
+constexpr uint64_t QUEEN_B = squares("c6-f6, c5-f5, a4-h4, c3-f3, h3");
+
+// Start-up contents in the order of pref_masks.
+constexpr uint64_t pref_startup[PREF_MASKS] = {
+    PAWN_W_OPEN, PAWN_B_OPEN, PAWN_W_MID_KEH, PAWN_W_MID_KAD,
+    PAWN_B_MID_KEH, PAWN_B_MID_KAD, PAWN_W_END, PAWN_B_END,
+    KNIGHT_W_OPEN, KNIGHT_B_OPEN, KNIGHT_W, KNIGHT_B,
+    BISHOP_W_OPEN, BISHOP_B_OPEN, BISHOP_W, BISHOP_B,
+    ROOK_W_OPEN, ROOK_B_OPEN, ROOK_W_MID, ROOK_B_MID, ROOK_W_END, ROOK_B_END,
+    QUEEN_W_OPEN, QUEEN_B_OPEN, QUEEN_W, QUEEN_B,
+};
+
+}  // namespace
+
+// A bitboard spelled out as 64 bytes, for the masks' static contents.
+#define PM_B(b, i) static_cast<int8_t>(((b) >> (i)) & 1)
+#define PM_R(b, r) PM_B(b, 8 * (r)), PM_B(b, 8 * (r) + 1), PM_B(b, 8 * (r) + 2), \
+    PM_B(b, 8 * (r) + 3), PM_B(b, 8 * (r) + 4), PM_B(b, 8 * (r) + 5),           \
+    PM_B(b, 8 * (r) + 6), PM_B(b, 8 * (r) + 7)
+#define PM_MASK(b) { PM_R(b, 0), PM_R(b, 1), PM_R(b, 2), PM_R(b, 3), \
+                     PM_R(b, 4), PM_R(b, 5), PM_R(b, 6), PM_R(b, 7) }
+
+int8_t pref_pawn_w_open[64] = PM_MASK(PAWN_W_OPEN);
+int8_t pref_pawn_b_open[64] = PM_MASK(PAWN_B_OPEN);
+int8_t pref_pawn_w_mid_keh[64] = PM_MASK(PAWN_W_MID_KEH);
+int8_t pref_pawn_w_mid_kad[64] = PM_MASK(PAWN_W_MID_KAD);
+int8_t pref_pawn_b_mid_keh[64] = PM_MASK(PAWN_B_MID_KEH);
+int8_t pref_pawn_b_mid_kad[64] = PM_MASK(PAWN_B_MID_KAD);
+int8_t pref_pawn_w_end[64] = PM_MASK(PAWN_W_END);
+int8_t pref_pawn_b_end[64] = PM_MASK(PAWN_B_END);
+int8_t pref_knight_w_open[64] = PM_MASK(KNIGHT_W_OPEN);
+int8_t pref_knight_b_open[64] = PM_MASK(KNIGHT_B_OPEN);
+int8_t pref_knight_w[64] = PM_MASK(KNIGHT_W);
+int8_t pref_knight_b[64] = PM_MASK(KNIGHT_B);
+int8_t pref_bishop_w_open[64] = PM_MASK(BISHOP_W_OPEN);
+int8_t pref_bishop_b_open[64] = PM_MASK(BISHOP_B_OPEN);
+int8_t pref_bishop_w[64] = PM_MASK(BISHOP_W);
+int8_t pref_bishop_b[64] = PM_MASK(BISHOP_B);
+int8_t pref_rook_w_open[64] = PM_MASK(ROOK_W_OPEN);
+int8_t pref_rook_b_open[64] = PM_MASK(ROOK_B_OPEN);
+int8_t pref_rook_w_mid[64] = PM_MASK(ROOK_W_MID);
+int8_t pref_rook_b_mid[64] = PM_MASK(ROOK_B_MID);
+int8_t pref_rook_w_end[64] = PM_MASK(ROOK_W_END);
+int8_t pref_rook_b_end[64] = PM_MASK(ROOK_B_END);
+int8_t pref_queen_w_open[64] = PM_MASK(QUEEN_W_OPEN);
+int8_t pref_queen_b_open[64] = PM_MASK(QUEEN_B_OPEN);
+int8_t pref_queen_w[64] = PM_MASK(QUEEN_W);
+int8_t pref_queen_b[64] = PM_MASK(QUEEN_B);
+
+#undef PM_MASK
+#undef PM_R
+#undef PM_B
+
+int8_t* const pref_masks[PREF_MASKS] = {
+    pref_pawn_w_open, pref_pawn_b_open, pref_pawn_w_mid_keh, pref_pawn_w_mid_kad,
+    pref_pawn_b_mid_keh, pref_pawn_b_mid_kad, pref_pawn_w_end, pref_pawn_b_end,
+    pref_knight_w_open, pref_knight_b_open, pref_knight_w, pref_knight_b,
+    pref_bishop_w_open, pref_bishop_b_open, pref_bishop_w, pref_bishop_b,
+    pref_rook_w_open, pref_rook_b_open, pref_rook_w_mid, pref_rook_b_mid,
+    pref_rook_w_end, pref_rook_b_end,
+    pref_queen_w_open, pref_queen_b_open, pref_queen_w, pref_queen_b,
+};
+
+int8_t pref_backup[PREF_MASKS][64];
+
+void save_pref_masks() {
+    // The backups take the start-up contents themselves rather than the live
+    // masks, so a second init_tables after gen_quiets_mid has edited the live
+    // masks still saves the right data.
+    for (int m = 0; m < PREF_MASKS; ++m)
+        for (int sq = 0; sq < 64; ++sq)
+            pref_backup[m][sq] = static_cast<int8_t>((pref_startup[m] >> sq) & 1);
+}
+
+void restore_pref_masks() {
+    for (int m = 0; m < PREF_MASKS; ++m) std::memcpy(pref_masks[m], pref_backup[m], 64);
+}
+
+const int8_t pref_weight[6] = {2, 6, 6, 10, 16, 16};
+
+int8_t* pref_piece_mask(int cls, int side, uint32_t flags) {
+    const bool black = side == BLK;
+    const bool end = (flags & F_endgame) != 0;
+    const bool opening = !end && !(flags & F_middlegame);
+    switch (cls) {
+        case KNIGHT:
+            if (opening) return black ? pref_knight_b_open : pref_knight_w_open;
+            return black ? pref_knight_b : pref_knight_w;
+        case BISHOP:
+            if (opening) return black ? pref_bishop_b_open : pref_bishop_w_open;
+            return black ? pref_bishop_b : pref_bishop_w;
+        case ROOK:
+            if (end) return black ? pref_rook_b_end : pref_rook_w_end;
+            if (opening) return black ? pref_rook_b_open : pref_rook_w_open;
+            return black ? pref_rook_b_mid : pref_rook_w_mid;
+        default:
+            if (opening) return black ? pref_queen_b_open : pref_queen_w_open;
+            return black ? pref_queen_b : pref_queen_w;
+    }
+}
+
+int8_t* pref_pawn_mask(int side, uint32_t flags, int king_sq) {
+    const bool black = side == BLK;
+    if (flags & F_endgame) return black ? pref_pawn_b_end : pref_pawn_w_end;
+    if (flags & F_middlegame) {
+        if (sq_file(king_sq) >= 4) return black ? pref_pawn_b_mid_keh : pref_pawn_w_mid_keh;
+        return black ? pref_pawn_b_mid_kad : pref_pawn_w_mid_kad;
+    }
+    return black ? pref_pawn_b_open : pref_pawn_w_open;
+}
+
+uint32_t gives_check(uint32_t move, const trgtk_t* rec) {
+    const uint64_t to = sqbit[mv_to(move)];
+    uint64_t from_squares;
+    switch (kind_class[move & MV_KIND]) {
+        case PAWN: from_squares = rec->brdchkP; break;
+        case KNIGHT: from_squares = rec->brdchkS; break;
+        case BISHOP: from_squares = rec->brdchkG; break;
+        case ROOK: from_squares = rec->brdchkW; break;
+        case QUEEN: from_squares = rec->brdchkG | rec->brdchkW; break;
+        default: return 0;
+    }
+    return (from_squares & to) ? MV_CHECK : 0;
+}
+
+// ------------------------------------------------------------- pawn pushes
+
+namespace {
+
+struct push_outcome {
+    uint32_t bit;
+    int8_t score;
+};
+
+// One row of the push table: mask entry of the to-square, number of enemy
+// pawns attacking it (2 = two or more), the condition on Pd (own pawn cover),
+// Ea (enemy piece attack), Od (own piece cover) and Xr (own rook or queen
+// behind the pawn), and the outcome, which for some rows depends on Xr.
+struct push_row {
+    int8_t m;
+    int8_t n;
+    bool (*cond)(bool pd, bool ea, bool od, bool xr);
+    push_outcome with_xr;
+    push_outcome without_xr;
+};
+
+constexpr push_outcome GOOD(int s) { return {MV_GOOD, static_cast<int8_t>(s)}; }
+constexpr push_outcome DOUBT(int s) { return {MV_DOUBT, static_cast<int8_t>(s)}; }
+constexpr push_outcome BAD(int s) { return {MV_BAD, static_cast<int8_t>(s)}; }
+
+// The first row that matches decides.
+constexpr push_row push_table[20] = {
+    {0, 0, [](bool pd, bool ea, bool, bool) { return pd || !ea; }, GOOD(-3), GOOD(-3)},
+    {0, 0, [](bool, bool ea, bool od, bool) { return ea && od; }, DOUBT(-4), DOUBT(-4)},
+    {0, 0, [](bool, bool ea, bool od, bool xr) { return ea && !od && xr; }, DOUBT(-4), DOUBT(-4)},
+    {0, 0, [](bool, bool ea, bool od, bool xr) { return ea && !od && !xr; }, BAD(-7), BAD(-7)},
+    {0, 1, [](bool pd, bool, bool od, bool) { return !pd && od; }, DOUBT(-4), DOUBT(-4)},
+    {0, 1, [](bool pd, bool, bool od, bool) { return !pd && !od; }, DOUBT(-4), BAD(-7)},
+    {0, 1, [](bool pd, bool, bool od, bool) { return pd && od; }, DOUBT(-3), DOUBT(-3)},
+    {0, 1, [](bool pd, bool, bool od, bool) { return pd && !od; }, DOUBT(-4), DOUBT(-4)},
+    {0, 2, [](bool pd, bool, bool, bool) { return pd; }, DOUBT(-7), DOUBT(-7)},
+    {0, 2, [](bool pd, bool, bool, bool) { return !pd; }, BAD(-20), BAD(-20)},
+    {1, 0, [](bool pd, bool, bool, bool) { return pd; }, GOOD(15), GOOD(15)},
+    {1, 0, [](bool pd, bool ea, bool, bool) { return !pd && !ea; }, GOOD(3), GOOD(3)},
+    {1, 0, [](bool pd, bool ea, bool od, bool) { return !pd && ea && od; }, DOUBT(-3), DOUBT(-3)},
+    {1, 0, [](bool pd, bool ea, bool od, bool) { return !pd && ea && !od; }, DOUBT(-3), BAD(-4)},
+    {1, 1, [](bool pd, bool, bool od, bool) { return pd && od; }, DOUBT(3), DOUBT(3)},
+    {1, 1, [](bool pd, bool, bool od, bool) { return pd && !od; }, DOUBT(-3), DOUBT(-3)},
+    {1, 1, [](bool pd, bool, bool od, bool) { return !pd && od; }, DOUBT(-3), DOUBT(-3)},
+    {1, 1, [](bool pd, bool, bool od, bool) { return !pd && !od; }, DOUBT(-3), BAD(-4)},
+    {1, 2, [](bool pd, bool, bool, bool) { return pd; }, DOUBT(-4), DOUBT(-4)},
+    {1, 2, [](bool pd, bool, bool, bool) { return !pd; }, BAD(-7), BAD(-7)},
+};
+
+// The table resolved for every combination, index
+// m * 48 + n * 16 + Pd * 8 + Ea * 4 + Od * 2 + Xr.
+struct push_lut {
+    push_outcome e[96];
+};
+
+constexpr push_lut resolve_push_table() {
+    push_lut lut{};
+    for (int i = 0; i < 96; ++i) {
+        const int m = i / 48, n = (i / 16) % 3;
+        const bool pd = i & 8, ea = i & 4, od = i & 2, xr = i & 1;
+        for (const push_row& r : push_table) {
+            if (r.m == m && r.n == n && r.cond(pd, ea, od, xr)) {
+                lut.e[i] = xr ? r.with_xr : r.without_xr;
+                break;
+            }
+        }
+    }
+    return lut;
+}
+
+constexpr push_lut push_lookup = resolve_push_table();
+
+constexpr bool push_table_complete() {
+    for (const push_outcome& o : push_lookup.e)
+        if (o.bit == 0) return false;
+    return true;
+}
+static_assert(push_table_complete(), "every pawn push must match a row");
+
+inline int highest_sq(uint64_t b) { return 63 - __builtin_clzll(b); }
+
+inline uint32_t score_byte(int score) {
+    // Scores below -31 would wrap the 7-bit field (and -32 would read as an
+    // empty entry): they all sort as the worst.
+    if (score < -31) score = -31;
+    return static_cast<uint32_t>((score + 32) & 0x7F) << MV_SCORE_SHIFT;
+}
+
+inline uint32_t quiet_word(uint32_t kind, int from, int to, uint32_t side_bit) {
+    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
+           (static_cast<uint32_t>(to) << MV_TO_SHIFT) | side_bit;
+}
+
+}  // namespace
+
+void gen_quiets() {
+    restore_pref_masks();
+
+    const int s = pos.stm;
+    const int o = s ^ 1;
+    const int ply = pos.ply;
+    const btbat_t& bt = pos.btbat[ply];
+    movlist_t& ml = pos.movlist[ply];
+    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t* hist = history[s][ply > iter_depth / 2 ? 1 : 0];
+    const uint32_t flags = pos.flags;
+    const uint64_t empty = ~pos.brd;
+
+    // Check squares around the enemy king, for the threat answers below.
+    trgtk_t enemy_king{};
+    fill_trgtk(&enemy_king, pos.ksq[o], o);
+
+    const uint64_t o_all = bt.atkAll[o];
+    const uint64_t s_all = bt.atkAll[s];
+    const uint64_t o_pawn = bt.atkP[o];
+    const uint64_t o_minor = bt.atkSall[o] | bt.atkGall[o];
+    const uint64_t o_rook = bt.atkWall[o];
+    const uint64_t own_knights = pos.brdS[s], own_bishops = pos.brdG[s];
+    const uint64_t own_rooks = pos.brdW[s], own_queens = pos.brdH[s];
+
+    // Threat against the own pieces: value V and the threatened square Q.
+    int threat = 0;
+    int threat_sq = 65;
+    {
+        uint64_t hit;
+        if ((hit = own_queens & o_all & ~s_all)) {
+            threat = 1800;
+        } else if ((hit = own_queens & (o_pawn | o_minor | o_rook))) {
+            if (clear_lowest(hit) || (hit & o_pawn)) threat = 1600;
+            else if (hit & o_minor) threat = 1200;
+            else threat = 900;
+        } else if ((hit = own_rooks & o_all & ~s_all)) {
+            threat = 900;
+        } else if ((hit = own_rooks & o_pawn)) {
+            threat = 700;
+        } else if ((hit = (own_knights | own_bishops) & o_all & ~s_all)) {
+            threat = 600;
+        } else if ((hit = own_knights & o_pawn)) {
+            threat = 400;
+        } else if ((hit = own_bishops & o_pawn)) {
+            threat = 400;
+        } else if ((hit = own_rooks & o_minor)) {
+            threat = 300;
+        }
+        if (threat) threat_sq = lowest_sq(hit);
+    }
+
+    const int phase = (flags & F_endgame) ? 2 : (flags & F_middlegame) ? 1 : 0;
+
+    // Castling. The side is not in check, so the king's own square is not
+    // looked at; b1 (b8) only has to be empty.
+    if (s == WHT) {
+        if (!(flags & (F_Ke1 | W_00 | W_000))) {
+            const uint64_t f1g1 = sqbit[SQ_F1] | sqbit[SQ_G1];
+            const uint64_t c1d1 = sqbit[SQ_C1] | sqbit[SQ_D1];
+            if (!(flags & F_Wh1) && !(pos.brd & f1g1) && (pos.brdW[WHT] & sqbit[SQ_H1]) &&
+                !(o_all & f1g1))
+                append_move(ml.NCP, ml.ncp_cnt, MV_W_OO, hist[0]);
+            if (!(flags & F_Wa1) && !(pos.brd & (c1d1 | sqbit[SQ_B1])) &&
+                (pos.brdW[WHT] & sqbit[SQ_A1]) && !(o_all & c1d1))
+                append_move(ml.NCP, ml.ncp_cnt, MV_W_OOO, hist[0]);
+        }
+    } else {
+        if (!(flags & (F_Ke8 | B_00 | B_000))) {
+            const uint64_t f8g8 = sqbit[SQ_F8] | sqbit[SQ_G8];
+            const uint64_t c8d8 = sqbit[SQ_C8] | sqbit[SQ_D8];
+            if (!(flags & F_Wh8) && !(pos.brd & f8g8) && (pos.brdW[BLK] & sqbit[SQ_H8]) &&
+                !(o_all & f8g8))
+                append_move(ml.NCP, ml.ncp_cnt, MV_B_OO, hist[0]);
+            if (!(flags & F_Wa8) && !(pos.brd & (c8d8 | sqbit[SQ_B8])) &&
+                (pos.brdW[BLK] & sqbit[SQ_A8]) && !(o_all & c8d8))
+                append_move(ml.NCP, ml.ncp_cnt, MV_B_OOO, hist[0]);
+        }
+    }
+
+    // Knights, bishops, rooks, queens.
+    const uint64_t s_pawn_king = bt.atkP[s] | bt.atkK[s];
+    const uint64_t s_line_movers = bt.atkWall[s] | bt.atkHall[s];  // own rook/queen attacks
+    const uint64_t s_diag_movers = bt.atkGall[s] | bt.atkHall[s];  // own bishop/queen attacks
+    const uint64_t o_rooks_queens = pos.brdW[o] | pos.brdH[o];
+    for (int cls = KNIGHT; cls <= QUEEN; ++cls) {
+        const uint8_t* fld;
+        const uint64_t* atk;
+        int count;
+        uint64_t other_defenders;  // own pieces outside the mover's class
+        uint64_t lower_attacked;   // A: the mover stands attacked by a lower piece
+        int pen;
+        switch (cls) {
+            case KNIGHT:
+                fld = bt.fldS[s]; atk = bt.atkS[s]; count = bt.cntS[s]; pen = 6;
+                other_defenders = bt.atkGall[s] | bt.atkWall[s] | bt.atkHall[s];
+                lower_attacked = o_pawn;
+                break;
+            case BISHOP:
+                fld = bt.fldG[s]; atk = bt.atkG[s]; count = bt.cntG[s]; pen = 6;
+                other_defenders = bt.atkSall[s] | bt.atkWall[s] | bt.atkHall[s];
+                lower_attacked = o_pawn;
+                break;
+            case ROOK:
+                fld = bt.fldW[s]; atk = bt.atkW[s]; count = bt.cntW[s]; pen = 4;
+                other_defenders = bt.atkSall[s] | bt.atkGall[s] | bt.atkHall[s];
+                lower_attacked = o_pawn | o_minor;
+                break;
+            default:
+                fld = bt.fldH[s]; atk = bt.atkH[s]; count = bt.cntH[s]; pen = 4;
+                other_defenders = bt.atkSall[s] | bt.atkGall[s] | bt.atkWall[s];
+                lower_attacked = o_pawn | o_minor | o_rook;
+                break;
+        }
+        if (count > MAX_CLASS_PIECES) count = MAX_CLASS_PIECES;
+        other_defenders |= s_pawn_king;
+        const int ov = order_value[cls];
+        const int half = (16 - pref_weight[cls]) / 2;
+        const int quarter = (16 - pref_weight[cls]) / 4;
+        const int8_t* m = pref_piece_mask(cls, s, flags);
+        const uint32_t kind = quiet_kind[cls];
+
+        for (int i = count - 1; i >= 0; --i) {
+            const int from = fld[i];
+            const int a_adj = (lower_attacked & sqbit[from]) ? ov / 2 : 0;
+            // X: the piece already attacks something big from where it stands.
+            uint64_t x_targets;
+            switch (cls) {
+                case KNIGHT: x_targets = knight_atk[from] & o_rooks_queens; break;
+                case BISHOP: x_targets = atk[i] & o_rooks_queens; break;
+                case ROOK: x_targets = atk[i] & pos.brdH[o]; break;
+                default: x_targets = atk[i] & pos.brdH[o] & ~o_all; break;
+            }
+            for (uint64_t b = atk[i] & empty; b; b = clear_lowest(b)) {
+                const int to = lowest_sq(b);
+                const uint32_t w = quiet_word(kind, from, to, side_bit);
+                uint32_t bit;
+                int score;
+                if (!(o_all & sqbit[to])) {
+                    if (threat == 0 || from == threat_sq) {
+                        bit = MV_GOOD;
+                        score = m[to] ? half : -half;
+                    } else {
+                        bit = MV_BAD;
+                        score = -ov + a_adj;
+                    }
+                } else {
+                    bool exchange = (other_defenders & sqbit[to]) != 0;
+                    if (!exchange) {
+                        // Undefended but for a slider of the same kind behind the
+                        // mover, which follows it onto the square.
+                        const uint8_t lk = line_kind[to][from];
+                        const uint64_t beyond = line_beyond[to][from];
+                        if (lk == LINE_RANK || lk == LINE_FILE)
+                            exchange = (s_line_movers & sqbit[from]) &&
+                                       (beyond & (own_rooks | own_queens));
+                        else if (lk == LINE_DIAG_L || lk == LINE_DIAG_R)
+                            exchange = (s_diag_movers & sqbit[from]) &&
+                                       (beyond & (own_bishops | own_queens));
+                    }
+                    if (!exchange) {
+                        bit = MV_BAD;
+                        score = -pen - ov;
+                    } else {
+                        int sx = see(w);
+                        if (s == BLK) sx = -sx;
+                        const int d = sx / 200;
+                        if (sx < 0) {
+                            bit = MV_BAD;
+                            score = 4 * (d < -5 ? -5 : d);
+                            if (threat) score += -pen - ov + a_adj;
+                        } else if (threat == 0) {
+                            bit = 0;
+                            score = m[to] ? d + quarter : d - half;
+                        } else if (from == threat_sq || x_targets ||
+                                   gives_check(w, &enemy_king)) {
+                            bit = MV_GOOD;
+                            score = d + 5;
+                        } else {
+                            bit = MV_BAD;
+                            score = d - ov - pen + a_adj;
+                        }
+                    }
+                }
+                append_move(ml.NCP, ml.ncp_cnt, w | bit | score_byte(score),
+                            hist[from + 64 * to]);
+            }
+        }
+    }
+
+    // Pawn pushes: double steps, then single steps (not onto the last rank:
+    // promotions come from gen_captures), each from the highest square down.
+    {
+        const int8_t* m = pref_pawn_mask(s, flags, pos.ksq[s]);
+        const uint64_t* enemy_pawn_from = s == WHT ? pawn_atk_w2 : pawn_atk_b2;
+        const uint64_t enemy_pawns = pos.brdP[o];
+        const uint64_t own_pawn_cover = bt.atkP[s];
+        const uint64_t u_o = bt.atkK[o] | bt.atkSall[o] | bt.atkGall[o] | bt.atkWall[o] |
+                             bt.atkHall[o];
+        const uint64_t u_s = bt.atkK[s] | bt.atkSall[s] | bt.atkGall[s] | bt.atkWall[s] |
+                             bt.atkHall[s];
+        const uint64_t last_rank = s == WHT ? 0xFFull : 0xFF00000000000000ull;
+        const uint64_t sets[2] = {bt.movP2[s], bt.movP1[s] & ~last_rank};
+        const int backs[2] = {s == WHT ? 16 : -16, s == WHT ? 8 : -8};
+        for (int k = 0; k < 2; ++k) {
+            for (uint64_t b = sets[k]; b; b &= ~(1ull << highest_sq(b))) {
+                const int to = highest_sq(b);
+                const int from = to + backs[k];
+                const uint64_t tb = sqbit[to];
+                int n = popcnt64(enemy_pawn_from[to] & enemy_pawns);
+                if (n > 2) n = 2;
+                const int idx = (m[to] ? 48 : 0) + n * 16 + ((own_pawn_cover & tb) ? 8 : 0) +
+                                ((u_o & tb) ? 4 : 0) + ((u_s & tb) ? 2 : 0) +
+                                ((s_line_movers & sqbit[from]) ? 1 : 0);
+                const push_outcome& r = push_lookup.e[idx];
+                append_move(ml.NCP, ml.ncp_cnt,
+                            quiet_word(MK_PUSH, from, to, side_bit) | r.bit | score_byte(r.score),
+                            hist[from + 64 * to]);
+            }
+        }
+    }
+
+    // King moves to squares the opponent does not attack.
+    {
+        static const int king_score[3] = {-20, -9, 5};
+        const int from = pos.ksq[s];
+        const uint32_t sb = score_byte(king_score[phase]);
+        for (uint64_t b = bt.atkK[s] & empty & ~o_all; b; b = clear_lowest(b)) {
+            const int to = lowest_sq(b);
+            append_move(ml.NCP, ml.ncp_cnt, quiet_word(MK_K, from, to, side_bit) | MV_GOOD | sb,
+                        hist[from + 64 * to]);
+        }
+    }
+
+    sort_by_key(ml.NCP, ml.ncp_cnt);
+}
