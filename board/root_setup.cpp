@@ -1,0 +1,45 @@
+// Root set-up of a stored position.
+
+#include "board/root_setup.h"
+
+#include "board/edit_position.h"
+#include "board/position.h"
+#include "board/stored_positions.h"
+#include "eval/eval_tables.h"
+#include "game/root_lists.h"
+#include "movegen/attacks.h"
+#include "movegen/captures.h"
+#include "movegen/evasions.h"
+#include "movegen/quiets.h"
+
+int load_position(int n) {
+    clear_position(pos);
+    if (!positions_ready) init_positions();
+    const stored_pos* rec = stored_position(n);
+    if (!rec) return 0;
+    set_position(*rec);
+    if (!check_edited_pos()) return 0;
+    if (pos.flags == 0 && !rec->castling_explicit) set_castling_flags();
+    // The evaluation reads the root's flags from the undo entry of ply 1.
+    pos.undo_stack[1].flags = pos.flags;
+
+    pos.btbat[1].done = 0;
+    build_btbat();
+    init_phase_tables();
+    check_info(1);
+
+    movlist_t& ml = pos.movlist[1];
+    ml.cp1_next = ml.cp1_cnt = 0;
+    ml.cp2_next = ml.cp2_cnt = 0;
+    ml.ncp_next = ml.ncp_cnt = 0;
+    if (pos.incheck[1] != 0) {
+        gen_evasions(1);
+        ml.cp_done = 1;
+    } else {
+        gen_captures(1, 399);
+        gen_quiets();
+        remove_illegal_moves(&ml);
+    }
+    publish_root_list();
+    return 1;
+}

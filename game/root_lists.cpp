@@ -1,0 +1,71 @@
+// The root move lists.
+
+#include "game/root_lists.h"
+
+#include <cstring>
+
+#include "board/position.h"
+#include "movegen/attacks.h"
+#include "movegen/captures.h"
+#include "movegen/evasions.h"
+#include "movegen/legality.h"
+#include "movegen/quiets.h"
+
+movlist_t root_list;
+movlist_t prev_root_list;
+std::mutex root_lists_mutex;
+
+namespace {
+
+// Keeps the legal entries of one list in their order and zeroes the rest.
+void compact_legal(movent* list, int32_t& count, int capacity) {
+    int n = count < 0 ? 0 : (count > capacity ? capacity : count);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!is_move_legal(list[i].mv)) continue;
+        list[kept++] = list[i];
+    }
+    for (int i = kept; i < n; ++i) list[i].mv = list[i].key = 0;
+    count = kept;
+}
+
+}  // namespace
+
+void remove_illegal_moves(movlist_t* ml) {
+    if (pos.incheck[pos.ply] != 0) return;
+    ml->cp_done = 1;
+    ml->ncp_done = 1;
+    // A sort that pushes the emptied entries last could reorder a legal move
+    // that ties with an emptied one; compacting keeps every legal move.
+    compact_legal(ml->CP1, ml->cp1_cnt, CP1_CAP);
+    compact_legal(ml->CP2, ml->cp2_cnt, CP2_CAP);
+    compact_legal(ml->NCP, ml->ncp_cnt, NCP_CAP);
+}
+
+void publish_root_list() {
+    std::lock_guard<std::mutex> lock(root_lists_mutex);
+    std::memcpy(&root_list, &pos.movlist[1], sizeof(movlist_t));
+}
+
+void shift_root_lists() {
+    std::lock_guard<std::mutex> lock(root_lists_mutex);
+    std::memcpy(&prev_root_list, &root_list, sizeof(movlist_t));
+}
+
+void rebuild_root_lists() {
+    pos.ply = 1;
+    pos.btbat[1].done = 0;
+    check_info(1);
+    build_btbat();
+    movlist_t& ml = pos.movlist[1];
+    std::memset(&ml, 0, sizeof(ml));
+    if (pos.incheck[1] != 0) {
+        gen_evasions(1);
+        ml.cp_done = 1;
+    } else {
+        gen_captures(1, 0);
+        gen_quiets();
+    }
+    remove_illegal_moves(&ml);
+    publish_root_list();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The root move lists: every legal move of the current game position and of
+// the position before the last move, as copies of ply 1's move-list record.
+//
+// The main thread replaces them; the input thread looks the opponent's moves
+// up in them. Whoever reads or replaces them holds root_lists_mutex, so a
+// look-up never sees a half-copied list.
+#include <mutex>
+
+#include "movegen/movlist.h"
+
+extern movlist_t root_list;
+extern movlist_t prev_root_list;
+extern std::mutex root_lists_mutex;
+
+// Drops the moves of `ml` (normally ply 1's record) that fail the legality
+// test at the current ply, keeping the others in their order, and zeroes the
+// freed entries behind them; marks both list kinds generated. Does nothing
+// when the side to move is in check: evasions are legal as generated.
+void remove_illegal_moves(movlist_t* ml);
+
+// Copies ply 1's move-list record into root_list, under the lock.
+void publish_root_list();
+
+// prev_root_list = root_list, under the lock (before a game move is made).
+void shift_root_lists();
+
+// Rebuilds ply 1's record for the position in `pos` and publishes it as
+// root_list: ply = 1, attack record rebuilt, check information; evasions
+// (with under-promotions) in check, else captures (with under-promotions,
+// exchange margin 0) and quiet moves; illegal moves removed.
+void rebuild_root_lists();

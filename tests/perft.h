@@ -1,0 +1,151 @@
+#pragma once
+// Perft: counts the leaf nodes of the legal move tree below `pos`, walking it
+// with the engine's own generators, legality test and make/unmake. A test
+// and benchmark helper, not an engine command.
+//
+// At each node the attack record and check information of the ply are
+// rebuilt; in check the evasions are generated (with under-promotions),
+// otherwise the captures (with under-promotions, margin 0) and the quiet
+// moves, of which those that pass is_move_legal are kept. Evasions are
+// counted as generated: they must be legal without a further test.
+//
+// Header-only so that the benchmark can use it without the test support.
+
+#include <cstdint>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "board/tables.h"
+#include "movegen/attacks.h"
+#include "movegen/captures.h"
+#include "movegen/evasions.h"
+#include "movegen/legality.h"
+#include "movegen/quiets.h"
+
+// Called at every node of a checked walk (leaves included) once the node's
+// attack record and check information are built, before its moves are
+// generated. Returning false stops the walk.
+typedef bool (*perft_visit_fn)(void* ctx);
+
+namespace perft_detail {
+
+// Set when a visit failed or make/unmake did not restore the board.
+inline bool stopped = false;
+inline const char* failure = nullptr;
+
+// What a make/unmake pair must give back.
+struct snapshot {
+    uint64_t hk1, brd, brd45r, brd45l, brd90l, white, black;
+    uint32_t hk2, phk, flags;
+    int32_t material, ply, stm, ksq_w, ksq_b;
+    uint16_t fifty;
+
+    static snapshot take() {
+        return {pos.hk1,        pos.brd,       pos.brd45r,     pos.brd45l,   pos.brd90l,
+                pos.brdBC[WHT], pos.brdBC[BLK], pos.hk2,       pos.phk,      pos.flags,
+                pos.material,   pos.ply,       pos.stm,        pos.ksq[WHT], pos.ksq[BLK],
+                pos.fifty};
+    }
+    bool operator==(const snapshot& o) const {
+        return hk1 == o.hk1 && brd == o.brd && brd45r == o.brd45r && brd45l == o.brd45l &&
+               brd90l == o.brd90l && white == o.white && black == o.black && hk2 == o.hk2 &&
+               phk == o.phk && flags == o.flags && material == o.material && ply == o.ply &&
+               stm == o.stm && ksq_w == o.ksq_w && ksq_b == o.ksq_b && fifty == o.fifty;
+    }
+};
+
+}  // namespace perft_detail
+
+// Rebuilds the current ply's attack record and check information.
+inline void perft_prepare_node() {
+    pos.btbat[pos.ply].done = 0;
+    build_btbat();
+    check_info(1);
+}
+
+// Fills movlist[ply] with the node's moves (legal once perft_keep agrees).
+inline void perft_generate() {
+    movlist_t& ml = pos.movlist[pos.ply];
+    ml.cp1_next = ml.cp1_cnt = 0;
+    ml.cp2_next = ml.cp2_cnt = 0;
+    ml.ncp_next = ml.ncp_cnt = 0;
+    if (pos.incheck[pos.ply] != 0) {
+        gen_evasions(1);
+    } else {
+        gen_captures(1, 0);
+        gen_quiets();
+    }
+}
+
+inline bool perft_keep(uint32_t move, bool in_check) {
+    return in_check || is_move_legal(move);
+}
+
+// Leaf nodes `depth` plies below pos. With `visit`, every node is made and
+// visited (leaves too) and every make/unmake pair is checked.
+inline uint64_t perft(int depth, perft_visit_fn visit = nullptr, void* ctx = nullptr) {
+    using namespace perft_detail;
+    perft_prepare_node();
+    if (visit && !visit(ctx)) {
+        stopped = true;
+        return 0;
+    }
+    if (depth <= 0) return 1;
+    perft_generate();
+
+    const bool in_check = pos.incheck[pos.ply] != 0;
+    movlist_t& ml = pos.movlist[pos.ply];
+    const struct {
+        const movent* list;
+        int32_t count;
+    } lists[3] = {{ml.CP1, ml.cp1_cnt}, {ml.CP2, ml.cp2_cnt}, {ml.NCP, ml.ncp_cnt}};
+
+    uint64_t nodes = 0;
+    for (const auto& l : lists) {
+        for (int i = 0; i < l.count; ++i) {
+            const uint32_t m = l.list[i].mv;
+            if (!perft_keep(m, in_check)) continue;
+            if (depth == 1 && !visit) {
+                ++nodes;
+                continue;
+            }
+            const uint32_t kind = m & MV_KIND;
+            if (visit) {
+                const snapshot before = snapshot::take();
+                make_tab[kind](m);
+                nodes += perft(depth - 1, visit, ctx);
+                unmake_tab[kind]();
+                if (!(snapshot::take() == before) && !stopped) {
+                    stopped = true;
+                    failure = "make/unmake did not restore the board state";
+                }
+            } else {
+                make_tab[kind](m);
+                nodes += perft(depth - 1);
+                unmake_tab[kind]();
+            }
+            if (stopped) return nodes;
+        }
+    }
+    return nodes;
+}
+
+// ---- Test-side helpers (tests/perft.cpp) ------------------------------------
+
+#include <string>
+
+// Sets `pos` up from a FEN text the way the engine loads one: fen2pos into
+// the FEN slot, then load_position. Returns "" or what went wrong.
+std::string perft_setup(const char* fen);
+
+// perft(depth) on the position set up. In debug and sanitizer builds every
+// node is visited and checked from scratch (keys, rotated boards, counters,
+// the mover's king not left attacked, the check word against an independent
+// attack test) and every make/unmake pair is compared; optimized builds
+// count only. After a failed check the count is incomplete and
+// perft_failure() says what failed.
+uint64_t perft_run(int depth);
+std::string perft_failure();
+
+// True when perft_run checks every node.
+bool perft_checks_nodes();
