@@ -322,3 +322,84 @@ TEST_F(LegalityTest, EnPassantAlongTheKingsRankIsNotPlayed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Does `side` attack `sq` on the board as it stands?
+bool attacked_by(int side, int sq) {
+    const uint64_t pawn_from = side == WHT ? pawn_atk_b[sq] : pawn_atk_w[sq];
+    return (pawn_from & pos.brdP[side]) || (knight_atk[sq] & pos.brdS[side]) ||
+           (king_atk[sq] & pos.brdK[side]) ||
+           (bishop_attacks(sq, pos.brd45r, pos.brd45l) & (pos.brdG[side] | pos.brdH[side])) ||
+           (rook_attacks(sq, pos.brd, pos.brd90l) & (pos.brdW[side] | pos.brdH[side]));
+}
+
+// Walks the tree of generated moves; at every node out of check compares
+// is_move_legal with making the move and looking at the own king, and checks
+// that the stored-move tests take every generated move for a move and never
+// accept an illegal one. Returns the number of moves compared.
+int64_t walk(int depth, int* mismatches) {
+    const int ply = pos.ply;
+    pos.btbat[ply].done = 0;
+    build_btbat();
+    if (check_info(1)) return 0;   // evasions come from their own generator
+    movlist_t& l = pos.movlist[ply];
+    l.cp1_cnt = l.cp1_next = l.cp2_cnt = l.cp2_next = l.ncp_cnt = l.ncp_next = 0;
+    gen_captures(1, 0);
+    gen_quiets();
+    uint32_t moves[CP1_CAP + CP2_CAP + NCP_CAP];
+    int n = 0;
+    for (int i = 0; i < l.cp1_cnt; ++i) moves[n++] = l.CP1[i].mv;
+    for (int i = 0; i < l.cp2_cnt; ++i) moves[n++] = l.CP2[i].mv;
+    for (int i = 0; i < l.ncp_cnt; ++i) moves[n++] = l.NCP[i].mv;
+
+    int64_t compared = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t m = moves[i];
+        const int mover = pos.stm;
+        const int legal = is_move_legal(m);
+        const int valid = is_move_valid(m, pos);
+        const int stored = is_stored_move_legal(m);
+        make_tab[m & MV_KIND](m);
+        const int really = attacked_by(pos.stm, pos.ksq[mover]) ? 0 : 1;
+        if (legal != really || valid != 1 || (stored && !really)) {
+            ++*mismatches;
+            ADD_FAILURE() << "move 0x" << std::hex << (m & MV_IDENT) << std::dec << " at ply " << ply
+                          << ": is_move_legal " << legal << ", is_move_valid " << valid
+                          << ", is_stored_move_legal " << stored << ", legal " << really;
+        }
+        ++compared;
+        if (really && depth > 1 && *mismatches < 5) compared += walk(depth - 1, mismatches);
+        unmake_tab[m & MV_KIND]();
+        check_info(1);
+    }
+    return compared;
+}
+
+}  // namespace
+
+TEST_F(LegalityTest, AgreesWithMakingTheMove) {
+#ifdef VARNOTH_SANITIZED
+    const int depth = 2;
+#else
+    const int depth = 3;
+#endif
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        "8/8/8/KpP4r/8/8/8/7k w - b6 0 1",
+        "7K/8/8/8/Q2Pp2k/8/8/8 b - d3 0 1",
+        "4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1",
+        "4r1k1/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        SET_FEN(fen);
+        int mismatches = 0;
+        EXPECT_GT(walk(depth, &mismatches), 0);
+        EXPECT_EQ(pos.ply, 1);
+    }
+}
