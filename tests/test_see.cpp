@@ -64,6 +64,8 @@ const exchange_case exchange_cases[] = {
      MK_KxS, "e1", "d2", 600},
     {"Black king takes a defended knight", "4k3/3N4/8/8/8/8/8/3RK3 b - - 0 1",
      MK_KxS, "e8", "d7", -600},
+    {"a quiet king move is not answered", "4k3/8/8/8/8/8/3p4/5K2 w - - 0 1",
+     MK_K, "f1", "e1", 0},
     {"castling", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", MK_OO, nullptr, nullptr, 0},
     {"the enemy king takes on an undefended square",
      "8/8/8/8/8/3k4/8/6NK w - - 0 1", MK_S, "g1", "e2", -600},
