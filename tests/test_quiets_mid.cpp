@@ -15,6 +15,7 @@
 #include "movegen/quiets.h"
 #include "movegen/quiets_mid.h"
 #include "search/history.h"
+#include "tests/perft.h"
 #include "tests/support.h"
 
 namespace {
@@ -207,6 +208,24 @@ TEST_F(QuietsMid, AppendsAtTheCountAndKeysFromTheDeepBank) {
     EXPECT_EQ(ml.NCP[3].key, 5u);
 }
 
+// The routine form of the king step gives what the generator appends.
+TEST_F(QuietsMid, KingStepRoutineMatchesTheGenerator) {
+    ASSERT_TRUE(prepare("7k/8/8/8/8/1n6/8/4K3 w - - 0 1", F_middlegame));
+    generate();
+    std::vector<uint32_t> from_gen;
+    for (uint32_t w : list())
+        if (mv_kind(w) == MK_K) from_gen.push_back(w);
+    movlist_t& ml = pos.movlist[pos.ply];
+    ml.ncp_cnt = 0;
+    add_king_quiets(WHT, QPHASE_MIDDLEGAME, &pos.btbat[pos.ply], &ml, 0);
+    EXPECT_EQ(list(), from_gen);
+    // The knight on b3 covers d2; e2, f2, d1 and f1 remain, ascending.
+    std::vector<uint32_t> want;
+    for (int to : {SQ_E2, SQ_F2, SQ_D1, SQ_F1})
+        want.push_back(mw(MK_K, SQ_E1, to) | MV_GOOD | sc(27));
+    EXPECT_EQ(from_gen, want);
+}
+
 TEST_F(QuietsMid, CastlingWordsAndKey) {
     ASSERT_TRUE(prepare("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", F_middlegame));
     history[BLK][0][0] = 11;
@@ -330,21 +349,8 @@ TEST_F(QuietsMid, PushesOnTheEdgeFilesScoreOneMore) {
 
 // ---- Against gen_quiets over perft trees ----------------------------------------
 
-// Does `side` attack `sq` on the board of pos?
-bool attacked_by(int sq, int side) {
-    const uint64_t pawn_from = side == WHT ? pawn_atk_b[sq] : pawn_atk_w[sq];
-    if (pawn_from & pos.brdP[side]) return true;
-    if (knight_atk[sq] & pos.brdS[side]) return true;
-    if (king_atk[sq] & pos.brdK[side]) return true;
-    if (bishop_attacks(sq, pos.brd45r, pos.brd45l) & (pos.brdG[side] | pos.brdH[side])) return true;
-    if (rook_attacks(sq, pos.brd, pos.brd90l) & (pos.brdW[side] | pos.brdH[side])) return true;
-    return false;
-}
-
 struct tree_stats {
-    long nodes[4] = {0, 0, 0, 0};
     long compared = 0;
-    long moves = 0;
     std::string first_fault;
 };
 
@@ -403,59 +409,36 @@ void compare_generators(tree_stats& st) {
     ++st.compared;
 }
 
-void walk(int depth, int max_depth, tree_stats& st) {
-    ++st.nodes[depth];
-    const int ply = pos.ply;
-    pos.btbat[ply].done = 0;
-    pos.TrgtK[ply].valid = 0;
-    build_btbat();
-    const int checked = check_info(1);
-    if (!checked) compare_generators(st);
-    if (depth == max_depth) return;
-
-    movlist_t& ml = pos.movlist[ply];
-    std::memset(&ml, 0, sizeof ml);
-    gen_captures(1, 0);
-    gen_quiets();
-    std::vector<uint32_t> moves;
-    for (int i = 0; i < ml.cp1_cnt; ++i) moves.push_back(ml.CP1[i].mv);
-    for (int i = 0; i < ml.cp2_cnt; ++i) moves.push_back(ml.CP2[i].mv);
-    for (int i = 0; i < ml.ncp_cnt; ++i) moves.push_back(ml.NCP[i].mv);
-
-    const int mover = pos.stm;
-    for (uint32_t m : moves) {
-        const uint32_t kind = mv_kind(m);
-        if (checked && (kind == MK_OO || kind == MK_OOO)) continue;
-        make_tab[kind](m);
-        if (!attacked_by(pos.ksq[mover], mover ^ 1)) {
-            ++st.moves;
-            walk(depth + 1, max_depth, st);
-        }
-        unmake_tab[kind]();
-    }
+// Visit of every node of the perft walk: positions not in check compare the
+// two generators. The walk regenerates the node's lists afterwards.
+bool visit_node(void* ctx) {
+    tree_stats& st = *static_cast<tree_stats*>(ctx);
+    if (pos.incheck[pos.ply] == 0) compare_generators(st);
+    return st.first_fault.empty();
 }
 
 struct tree_case {
     const char* name;
     const char* fen;
-    long nodes[4];
+    uint64_t leaves;  // perft 3
 };
 
 TEST_F(QuietsMid, SameMovesAsGenQuietsOverPerftTrees) {
     const tree_case trees[] = {
         {"start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-         {1, 20, 400, 8902}},
+         8902},
         {"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-         {1, 48, 2039, 97862}},
+         97862},
     };
     for (const tree_case& t : trees) {
         SCOPED_TRACE(t.name);
-        ASSERT_TRUE(set_fen(t.fen));
+        ASSERT_EQ(perft_setup(t.fen), "");
         tree_stats st;
-        walk(0, 3, st);
+        perft_detail::stopped = false;
+        const uint64_t leaves = perft(3, visit_node, &st);
         EXPECT_EQ(st.first_fault, "");
-        for (int d = 0; d < 4; ++d) EXPECT_EQ(st.nodes[d], t.nodes[d]) << "depth " << d;
-        EXPECT_GT(st.compared, t.nodes[3] / 2);
+        EXPECT_EQ(leaves, t.leaves);
+        EXPECT_GT(st.compared, static_cast<long>(t.leaves / 2));
     }
 }
 
