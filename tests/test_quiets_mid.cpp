@@ -336,7 +336,7 @@ TEST_F(QuietsMid, FianchettoRewriteScoresAndPersistsUntilGenQuiets) {
 }
 
 TEST_F(QuietsMid, PushesOnTheEdgeFilesScoreOneMore) {
-    // a2 and h2 advance like b2 and g2: no cover, nothing attacks.
+    // a2 and h2 advance like c2 and f2: no cover, nothing attacks.
     ASSERT_TRUE(prepare("7k/8/8/8/8/8/P1P2P1P/4K3 w - - 0 1", F_opening));
     generate();
     EXPECT_EQ(mv_score(find(mw(MK_PUSH, SQ_A2, SQ_A3))), mv_score(find(mw(MK_PUSH, SQ_C2, SQ_C3))) + 1);
