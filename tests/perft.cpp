@@ -22,8 +22,8 @@ std::string failure_text;
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
 constexpr uint64_t FILE_H = 0x8080808080808080ull;
 
-// Does `side` attack `sq`? Worked out from the piece boards alone (the
-// rotated boards are rebuilt here), independent of the attack records.
+}  // namespace
+
 bool attacks_square(int side, int sq) {
     const uint64_t bit = sqbit[sq];
     const uint64_t p = pos.brdP[side];
@@ -38,6 +38,8 @@ bool attacks_square(int side, int sq) {
     const uint64_t diags = bishop_attacks(sq, make_brd45r(occ), make_brd45l(occ));
     return (diags & (pos.brdG[side] | pos.brdH[side])) != 0;
 }
+
+namespace {
 
 bool check_node(void*) {
     const std::string s = check_position(pos);
