@@ -67,6 +67,8 @@ class RootSetup : public ::testing::Test {
 protected:
     void SetUp() override {
         init_test_tables();
+        // Refill the table: other tests may have parsed a FEN into slot 26.
+        positions_ready = 0;
         init_positions();
     }
 
