@@ -110,7 +110,19 @@ int check_edited_pos() {
     const int attacked = in_check();
     pos.stm ^= 1;
     rec.valid = 0;
-    return attacked ? 0 : 1;
+    if (attacked) return 0;
+
+    // No move can answer a check by three pieces, and the check information
+    // records only two checkers: evasions would walk the king along the
+    // line of the third. Such a position cannot arise in a game.
+    trgtk_t own{};
+    const int s = pos.stm;
+    const int o = s ^ 1;
+    fill_trgtk(&own, pos.ksq[s], s);
+    const uint64_t checkers = (own.brdchkG & (pos.brdG[o] | pos.brdH[o])) |
+                              (own.brdchkW & (pos.brdW[o] | pos.brdH[o])) |
+                              (own.brdchkS & pos.brdS[o]) | (own.brdchkP & pos.brdP[o]);
+    return popcnt64(checkers) > 2 ? 0 : 1;
 }
 
 void set_castling_flags() {

@@ -20,7 +20,8 @@ void setup_position();
 // one square; a pawn on rank 1 or 8; more than 8 pawns of a side; not
 // exactly one king per side; kings side by side; more knights, bishops or
 // rooks plus pawns of a side than 10 (queens: 9); the side not to move in
-// check. Leaves TrgtK[ply] invalid.
+// check; the side to move checked by more than two pieces. Leaves TrgtK[ply]
+// invalid.
 int check_edited_pos();
 
 // ORs into pos.flags the castling bits that the placement implies: the

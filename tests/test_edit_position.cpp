@@ -105,6 +105,8 @@ TEST_F(EditPosition, Validation) {
         {"4k3/8/8/8/8/8/8/4KR2", WHT, 1},                // rook on f1
         {"4k3/8/8/8/8/8/8/4R1K1", WHT, 0},               // the side not to move in check
         {"4k3/8/8/8/8/8/8/4R1K1", BLK, 1},               // the side to move in check
+        {"4k3/8/3N4/8/8/8/8/4R1K1", BLK, 1},             // ... by two pieces
+        {"4k3/8/3N4/7B/8/8/8/4R1K1", BLK, 0},            // ... by three: impossible
         {"8/8/8/3kK3/8/8/8/8", WHT, 0},                  // kings side by side
         {"8/8/8/3k1K2/8/8/8/8", WHT, 1},                 // one square between them
     };
