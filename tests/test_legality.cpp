@@ -117,6 +117,8 @@ const legality_case cases[] = {
     // Stored moves that are no longer moves here.
     {"a stored move of the wrong colour", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
      MK_PUSH | MV_BLACK, "e7", "e5", NA, 0, NA, NA},
+    {"a White push carrying the Black bit", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     MK_PUSH | MV_BLACK, "e2", "e4", NA, 0, NA, NA},
     {"a knight move whose from-square holds a bishop", "4k3/8/8/8/8/8/8/1B2K3 w - - 0 1",
      MK_S, "b1", "c3", NA, 0, NA, NA},
     {"the same knight move with the knight there", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1",

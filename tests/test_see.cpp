@@ -46,6 +46,12 @@ const exchange_case exchange_cases[] = {
      "4k3/8/5p2/4n3/3B4/2R5/8/4K3 w - - 0 1", MK_GxS, "d4", "e5", 0},
     {"a queen behind the bishop recaptures",
      "4k3/8/5p2/4n3/3B4/2Q5/8/4K3 w - - 0 1", MK_GxS, "d4", "e5", 200},
+    // A pawn capture uncovers a bishop behind it; a queen on a file uncovers
+    // a rook behind it.
+    {"a bishop behind the capturing pawn joins",
+     "4k3/8/1n6/3r4/4P3/5B2/8/4K3 w - - 0 1", MK_PxW, "e4", "d5", 900},
+    {"a rook behind the capturing queen joins",
+     "4k3/4r3/8/4p3/8/8/4Q3/4R1K1 w - - 0 1", MK_HxP, "e2", "e5", -700},
     {"a rook behind a rook on the file joins",
      "4r1k1/8/8/4p3/8/8/4R3/4R1K1 w - - 0 1", MK_WxP, "e2", "e5", 200},
     {"a pinned knight wins a queen", "4r1k1/8/8/8/3q4/8/4N3/4K3 w - - 0 1",
@@ -87,6 +93,8 @@ const exchange_case exchange_cases[] = {
     // earlier of the two decides.
     {"pawn push, six captures", "6k1/1b6/1n3n2/8/2PP4/8/8/3R2K1 w - - 0 1",
      MK_PUSH, "d4", "d5", 200},
+    {"the same, Black pushing", "3r2k1/8/8/2pp4/8/1N3N2/1B6/6K1 b - - 0 1",
+     MK_PUSH, "d5", "d4", -200},
     // Every line through d4 and every knight square around it is occupied:
     // 34 recaptures follow the move.
     {"the longest exchange a board can hold",
