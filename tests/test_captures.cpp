@@ -103,6 +103,13 @@ TEST_F(Captures, ScoresAndListOfSingleCaptures) {
          mw(MK_PxW, SQ_E4, SQ_D5) | G | sc(135), false},
         {"king takes an undefended knight", "4k3/8/8/8/8/8/5n2/4K3 w - - 0 1", 0, 0,
          mw(MK_KxS, SQ_E1, SQ_F2) | G | sc(128), false},
+        // Castling words carry square 0 (a8) as their to-square, so a capture
+        // on a8 right after Black castled counts as a recapture.
+        {"knight takes a defended knight on a8 after Black castled",
+         "n4rk1/8/1N6/8/8/8/8/4K3 w - - 0 1", MV_B_OO, 0, mw(MK_SxS, SQ_B6, SQ_A8) | G | sc(66),
+         false},
+        {"the same after a quiet move", "n4rk1/8/1N6/8/8/8/8/4K3 w - - 0 1",
+         mw(MK_K, SQ_H8, SQ_G8) | MV_BLACK, 0, mw(MK_SxS, SQ_B6, SQ_A8) | G | sc(64), false},
     };
     for (const single_case& c : cases) {
         SCOPED_TRACE(c.what);
