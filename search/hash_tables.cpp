@@ -1,5 +1,6 @@
 #include "search/hash_tables.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -39,11 +40,19 @@ long long table_entries(long long m, long long share_bytes, long long entry_size
     return n;
 }
 
-// Zero-filled block for count entries plus the spares, or nullptr.
+// Zero-filled block for count entries plus the spares, or nullptr. A size
+// refused here sets the error number calloc itself would set, so that the
+// error log tells the same story either way.
 unsigned char* alloc_block(int count, int entry_size) {
-    if (count < 0 || hash_sizes_too_large) return nullptr;
+    if (count < 0 || hash_sizes_too_large) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     const size_t entries = static_cast<size_t>(count) + HASH_SPARE_ENTRIES;
-    if (entries > SIZE_MAX / static_cast<size_t>(entry_size)) return nullptr;
+    if (entries > SIZE_MAX / static_cast<size_t>(entry_size)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     return static_cast<unsigned char*>(calloc(entries, static_cast<size_t>(entry_size)));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -598,7 +599,9 @@ TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
         // Sizes the allocation refuses: a failure, so a non-zero code.
         {v, {"-ht", "100000"}, 1, NO_USAGE, calloc_failed, title_158, "",
          "-- calloc failed during hashtables allocation\n "},
-        {v, {"-ht", "99999999999999999999999999"}, 1, NO_USAGE, calloc_failed},
+        // A size refused before calloc is asked logs the error calloc would give.
+        {v, {"-ht", "99999999999999999999999999"}, 1, NO_USAGE, calloc_failed, title_158, "",
+         std::string("-- perror(): ") + strerror(ENOMEM) + " -- calloc failed during hashtables allocation\n "},
         {v, {"-h", "-ht", "100000"}, 1, NO_USAGE, calloc_failed},
     };
     run_cases(cases);
