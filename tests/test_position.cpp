@@ -192,6 +192,11 @@ TEST_F(PositionTest, InitPositionsFillsOnce) {
 }
 
 TEST_F(PositionTest, EveryStoredSlotSetsUpAConsistentPosition) {
+    // Refill the table so that the FEN slot holds its own test position
+    // again, whatever FEN texts earlier tests parsed into it.
+    positions_ready = 0;
+    ASSERT_EQ(init_positions(), 0);
+    EXPECT_EQ(stored_positions[POS_FEN].side, BLK);
     for (int n = 0; n < NUM_STORED_POS; ++n) {
         SCOPED_TRACE(n);
         const stored_pos* rec = stored_position(n);
@@ -202,7 +207,6 @@ TEST_F(PositionTest, EveryStoredSlotSetsUpAConsistentPosition) {
             EXPECT_EQ(std::memcmp(rec, &zero, sizeof zero), 0);
             continue;
         }
-        if (n == POS_FEN) continue;  // may have been overwritten by a FEN text
         EXPECT_EQ(std::strlen(rec->board), 64u);
         set_position(*rec);
         EXPECT_EQ(check_position(), "");
