@@ -199,14 +199,27 @@ uint32_t gives_check(uint32_t move, const trgtk_t* rec) {
     return (from_squares & to) ? MV_CHECK : 0;
 }
 
+void add_castling(movlist_t* list, int side, uint32_t flags, uint64_t enemy_attacks,
+                  uint32_t key) {
+    const bool white = side == WHT;
+    if (flags & (white ? (F_Ke1 | W_00 | W_000) : (F_Ke8 | B_00 | B_000))) return;
+    const uint64_t rooks = pos.brdW[side];
+    // King side: f and g empty and not attacked.
+    const uint64_t fg = white ? (sqbit[SQ_F1] | sqbit[SQ_G1]) : (sqbit[SQ_F8] | sqbit[SQ_G8]);
+    if (!(flags & (white ? F_Wh1 : F_Wh8)) && !(pos.brd & fg) &&
+        (rooks & sqbit[white ? SQ_H1 : SQ_H8]) && !(enemy_attacks & fg))
+        append_move(list->NCP, list->ncp_cnt, white ? MV_W_OO : MV_B_OO, key);
+    // Queen side: b, c and d empty; only c and d must not be attacked.
+    const uint64_t cd = white ? (sqbit[SQ_C1] | sqbit[SQ_D1]) : (sqbit[SQ_C8] | sqbit[SQ_D8]);
+    const uint64_t b = sqbit[white ? SQ_B1 : SQ_B8];
+    if (!(flags & (white ? F_Wa1 : F_Wa8)) && !(pos.brd & (cd | b)) &&
+        (rooks & sqbit[white ? SQ_A1 : SQ_A8]) && !(enemy_attacks & cd))
+        append_move(list->NCP, list->ncp_cnt, white ? MV_W_OOO : MV_B_OOO, key);
+}
+
 // ------------------------------------------------------------- pawn pushes
 
 namespace {
-
-struct push_outcome {
-    uint32_t bit;
-    int8_t score;
-};
 
 // One row of the push table: mask entry of the to-square, number of enemy
 // pawns attacking it (2 = two or more), the condition on Pd (own pawn cover),
@@ -248,12 +261,7 @@ constexpr push_row push_table[20] = {
     {1, 2, [](bool pd, bool, bool, bool) { return !pd; }, BAD(-7), BAD(-7)},
 };
 
-// The table resolved for every combination, index
-// m * 48 + n * 16 + Pd * 8 + Ea * 4 + Od * 2 + Xr.
-struct push_lut {
-    push_outcome e[96];
-};
-
+// The table resolved for every combination (the index of push_lut).
 constexpr push_lut resolve_push_table() {
     push_lut lut{};
     for (int i = 0; i < 96; ++i) {
@@ -269,10 +277,10 @@ constexpr push_lut resolve_push_table() {
     return lut;
 }
 
-constexpr push_lut push_lookup = resolve_push_table();
+constexpr push_lut push_resolved = resolve_push_table();
 
 constexpr bool push_table_complete() {
-    for (const push_outcome& o : push_lookup.e)
+    for (const push_outcome& o : push_resolved.e)
         if (o.bit == 0) return false;
     return true;
 }
@@ -293,6 +301,8 @@ inline uint32_t quiet_word(uint32_t kind, int from, int to, uint32_t side_bit) {
 }
 
 }  // namespace
+
+const push_lut pawn_push_lut = push_resolved;
 
 void gen_quiets() {
     restore_pref_masks();
@@ -348,31 +358,7 @@ void gen_quiets() {
 
     const int phase = (flags & F_endgame) ? 2 : (flags & F_middlegame) ? 1 : 0;
 
-    // Castling. The side is not in check, so the king's own square is not
-    // looked at; b1 (b8) only has to be empty.
-    if (s == WHT) {
-        if (!(flags & (F_Ke1 | W_00 | W_000))) {
-            const uint64_t f1g1 = sqbit[SQ_F1] | sqbit[SQ_G1];
-            const uint64_t c1d1 = sqbit[SQ_C1] | sqbit[SQ_D1];
-            if (!(flags & F_Wh1) && !(pos.brd & f1g1) && (pos.brdW[WHT] & sqbit[SQ_H1]) &&
-                !(o_all & f1g1))
-                append_move(ml.NCP, ml.ncp_cnt, MV_W_OO, hist[0]);
-            if (!(flags & F_Wa1) && !(pos.brd & (c1d1 | sqbit[SQ_B1])) &&
-                (pos.brdW[WHT] & sqbit[SQ_A1]) && !(o_all & c1d1))
-                append_move(ml.NCP, ml.ncp_cnt, MV_W_OOO, hist[0]);
-        }
-    } else {
-        if (!(flags & (F_Ke8 | B_00 | B_000))) {
-            const uint64_t f8g8 = sqbit[SQ_F8] | sqbit[SQ_G8];
-            const uint64_t c8d8 = sqbit[SQ_C8] | sqbit[SQ_D8];
-            if (!(flags & F_Wh8) && !(pos.brd & f8g8) && (pos.brdW[BLK] & sqbit[SQ_H8]) &&
-                !(o_all & f8g8))
-                append_move(ml.NCP, ml.ncp_cnt, MV_B_OO, hist[0]);
-            if (!(flags & F_Wa8) && !(pos.brd & (c8d8 | sqbit[SQ_B8])) &&
-                (pos.brdW[BLK] & sqbit[SQ_A8]) && !(o_all & c8d8))
-                append_move(ml.NCP, ml.ncp_cnt, MV_B_OOO, hist[0]);
-        }
-    }
+    add_castling(&ml, s, flags, o_all, hist[0]);
 
     // Knights, bishops, rooks, queens.
     const uint64_t s_pawn_king = bt.atkP[s] | bt.atkK[s];
@@ -503,12 +489,10 @@ void gen_quiets() {
                 const int to = highest_sq(b);
                 const int from = to + backs[k];
                 const uint64_t tb = sqbit[to];
-                int n = popcnt64(enemy_pawn_from[to] & enemy_pawns);
-                if (n > 2) n = 2;
-                const int idx = (m[to] ? 48 : 0) + n * 16 + ((own_pawn_cover & tb) ? 8 : 0) +
-                                ((u_o & tb) ? 4 : 0) + ((u_s & tb) ? 2 : 0) +
-                                ((s_line_movers & sqbit[from]) ? 1 : 0);
-                const push_outcome& r = push_lookup.e[idx];
+                const push_outcome r =
+                    push_score(m[to] != 0, popcnt64(enemy_pawn_from[to] & enemy_pawns),
+                               (own_pawn_cover & tb) != 0, (u_o & tb) != 0, (u_s & tb) != 0,
+                               (s_line_movers & sqbit[from]) != 0);
                 append_move(ml.NCP, ml.ncp_cnt,
                             quiet_word(MK_PUSH, from, to, side_bit) | r.bit | score_byte(r.score),
                             hist[from + 64 * to]);

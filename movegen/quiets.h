@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "movegen/attack_record.h"
+#include "movegen/movlist.h"
 
 // ---- Preference masks ------------------------------------------------------
 // One byte per square, 1 = preferred destination. gen_quiets scores with the
@@ -62,6 +63,34 @@ extern const int8_t pref_weight[6];
 // and sorts the whole list with sort_by_key. Needs btbat[ply] (and check_info
 // at this ply, for see); the side to move must not be in check.
 void gen_quiets();
+
+// Appends the side's castling moves that are open (king and rook unmoved, the
+// squares between empty, those the king crosses or reaches not in
+// enemy_attacks), king side first, with the given history key. The king's
+// own square is not looked at: the side is not in check.
+void add_castling(movlist_t* list, int side, uint32_t flags, uint64_t enemy_attacks,
+                  uint32_t key);
+
+// ---- Pawn pushes --------------------------------------------------------------
+// Ordering bit and score of a pawn push, one entry for every combination of:
+// m, the to-square is preferred; n, the enemy pawns attacking it (2 = two or
+// more); pd, an own pawn covers it; ea, an enemy piece (pawns aside) attacks
+// it; od, an own piece (pawns aside) covers it; xr, an own rook or queen
+// bears on the from-square, ready to follow up the file.
+struct push_outcome {
+    uint32_t bit;
+    int8_t score;
+};
+struct push_lut {
+    push_outcome e[96];  // m * 48 + n * 16 + pd * 8 + ea * 4 + od * 2 + xr
+};
+extern const push_lut pawn_push_lut;
+
+inline push_outcome push_score(bool m, int n, bool pd, bool ea, bool od, bool xr) {
+    if (n > 2) n = 2;
+    return pawn_push_lut.e[(m ? 48 : 0) + n * 16 + (pd ? 8 : 0) + (ea ? 4 : 0) + (od ? 2 : 0) +
+                         (xr ? 1 : 0)];
+}
 
 // MV_CHECK when the piece of the move, on the move's to-square, attacks the
 // king the record was built for (direct checks only); else 0.

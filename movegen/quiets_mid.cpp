@@ -34,43 +34,6 @@ inline int phase_of(uint32_t flags) {
     return QPHASE_OPENING;
 }
 
-// Bit and score of a pawn push. m: the to-square is preferred; n: enemy pawns
-// attacking it (2 = two or more); pd: an own pawn covers it; ea: an enemy
-// piece attacks it; od: an own piece covers it; xr: an own rook or queen
-// bears on the from-square, ready to follow up the file.
-struct push_outcome {
-    uint32_t bit;
-    int score;
-};
-
-inline push_outcome push_score(bool m, int n, bool pd, bool ea, bool od, bool xr) {
-    if (!m) {
-        if (n == 0) {
-            if (pd || !ea) return {MV_GOOD, -3};
-            if (od || xr) return {MV_DOUBT, -4};
-            return {MV_BAD, -7};
-        }
-        if (n == 1) {
-            if (pd) return {MV_DOUBT, od ? -3 : -4};
-            if (od || xr) return {MV_DOUBT, -4};
-            return {MV_BAD, -7};
-        }
-        return pd ? push_outcome{MV_DOUBT, -7} : push_outcome{MV_BAD, -20};
-    }
-    if (n == 0) {
-        if (pd) return {MV_GOOD, 15};
-        if (!ea) return {MV_GOOD, 3};
-        if (od || xr) return {MV_DOUBT, -3};
-        return {MV_BAD, -4};
-    }
-    if (n == 1) {
-        if (pd) return {MV_DOUBT, od ? 3 : -3};
-        if (od || xr) return {MV_DOUBT, -3};
-        return {MV_BAD, -4};
-    }
-    return pd ? push_outcome{MV_DOUBT, -4} : push_outcome{MV_BAD, -7};
-}
-
 inline void king_step(int side, int phase, const btbat_t& bt, movlist_t* list,
                       uint32_t side_bit) {
     static const int king_score[3] = {-20, -5, 5};
@@ -247,17 +210,16 @@ void add_pawn_pushes(movlist_t* list, uint64_t to_squares, int side, int from_of
         const int from = to + from_offset;
         if (from < 0 || from > 63) continue;
         const uint64_t tb = sqbit[to];
-        int n = popcnt64(enemy_pawn_from[to] & enemy_pawns);
-        if (n > 2) n = 2;
-        push_outcome r = push_score(mask[to] != 0, n, (bt->atkP[side] & tb) != 0,
-                                    (u[o] & tb) != 0, (u[side] & tb) != 0,
-                                    (rq_atk & sqbit[from]) != 0);
+        const push_outcome r =
+            push_score(mask[to] != 0, popcnt64(enemy_pawn_from[to] & enemy_pawns),
+                       (bt->atkP[side] & tb) != 0, (u[o] & tb) != 0, (u[side] & tb) != 0,
+                       (rq_atk & sqbit[from]) != 0);
         // Rook pawns: a small nudge, they open a file without loosening the
         // centre.
         const int file = sq_file(to);
-        if (file == 0 || file == 7) ++r.score;
+        const int score = r.score + ((file == 0 || file == 7) ? 1 : 0);
         append_move(list->NCP, list->ncp_cnt,
-                    quiet_word(MK_PUSH, from, to, side_bit) | r.bit | score_byte(r.score),
+                    quiet_word(MK_PUSH, from, to, side_bit) | r.bit | score_byte(score),
                     hist[from + 64 * to]);
     }
 }
@@ -298,34 +260,7 @@ void gen_quiets_mid(const trgtk_t* rec) {
     const uint64_t bq_brd = pos.brdG[s] | pos.brdH[s];
     const moved_masks_t* moved = &pos.moved_masks[ply + 1];
 
-    // Castling: the king's square itself is not looked at (not in check); b1
-    // (b8) only has to be empty.
-    {
-        const uint32_t castle_key = history_bank(s)[0];
-        if (s == WHT) {
-            if (!(flags & (F_Ke1 | W_00 | W_000))) {
-                const uint64_t f1g1 = sqbit[SQ_F1] | sqbit[SQ_G1];
-                const uint64_t c1d1 = sqbit[SQ_C1] | sqbit[SQ_D1];
-                if (!(flags & F_Wh1) && !(pos.brd & f1g1) && (pos.brdW[WHT] & sqbit[SQ_H1]) &&
-                    !(o_all & f1g1))
-                    append_move(ml->NCP, ml->ncp_cnt, MV_W_OO, castle_key);
-                if (!(flags & F_Wa1) && !(pos.brd & (c1d1 | sqbit[SQ_B1])) &&
-                    (pos.brdW[WHT] & sqbit[SQ_A1]) && !(o_all & c1d1))
-                    append_move(ml->NCP, ml->ncp_cnt, MV_W_OOO, castle_key);
-            }
-        } else {
-            if (!(flags & (F_Ke8 | B_00 | B_000))) {
-                const uint64_t f8g8 = sqbit[SQ_F8] | sqbit[SQ_G8];
-                const uint64_t c8d8 = sqbit[SQ_C8] | sqbit[SQ_D8];
-                if (!(flags & F_Wh8) && !(pos.brd & f8g8) && (pos.brdW[BLK] & sqbit[SQ_H8]) &&
-                    !(o_all & f8g8))
-                    append_move(ml->NCP, ml->ncp_cnt, MV_B_OO, castle_key);
-                if (!(flags & F_Wa8) && !(pos.brd & (c8d8 | sqbit[SQ_B8])) &&
-                    (pos.brdW[BLK] & sqbit[SQ_A8]) && !(o_all & c8d8))
-                    append_move(ml->NCP, ml->ncp_cnt, MV_B_OOO, castle_key);
-            }
-        }
-    }
+    add_castling(ml, s, flags, o_all, history_bank(s)[0]);
 
     // Knights, bishops, rooks, queens.
     const uint8_t counts[5] = {0, bt.cntS[s], bt.cntG[s], bt.cntW[s], bt.cntH[s]};
