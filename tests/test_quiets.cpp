@@ -18,6 +18,7 @@
 #include "movegen/move_sort.h"
 #include "movegen/quiets.h"
 #include "search/history.h"
+#include "tests/perft.h"
 #include "tests/support.h"
 
 namespace {
@@ -70,6 +71,15 @@ std::string colour_flipped(const char* fen) {
            f.substr(f.find(' ', cs));
 }
 
+// One generated move of a position and its expected ordering bits and score.
+struct grade_case {
+    const char* what;
+    const char* fen;
+    uint32_t kind;
+    int from, to;
+    uint32_t grade;
+};
+
 class Quiets : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +109,17 @@ protected:
     // Ordering bits and score of a generated move (0 when absent).
     uint32_t grade(uint32_t kind, int from, int to) {
         return find(kind, from, to).mv & (ORDER_BITS | MV_SCORE);
+    }
+    template <size_t N>
+    void check_grades(const grade_case (&cases)[N]) {
+        for (const grade_case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(prepare(c.fen));
+            gen_quiets();
+            const movent e = find(c.kind, c.from, c.to);
+            ASSERT_NE(e.mv, 0u);
+            EXPECT_EQ(e.mv & (ORDER_BITS | MV_SCORE), c.grade);
+        }
     }
     std::vector<std::string> names() {
         std::vector<std::string> v;
@@ -179,14 +200,7 @@ TEST_F(Quiets, QueenAttackedByAPawn) {
 }
 
 TEST_F(Quiets, UndefendedQueenAndOtherThreatRows) {
-    struct row {
-        const char* what;
-        const char* fen;
-        uint32_t kind;
-        int from, to;
-        uint32_t grade;
-    };
-    const row rows[] = {
+    const grade_case rows[] = {
         // An undefended attacked queen (V 1800): a safe knight move is bad.
         {"queen attacked and undefended", "6k1/8/8/3r4/3Q4/8/8/1N4K1 w - - 0 1", MK_S, SQ_B1,
          SQ_A3, MV_BAD | sc(-3)},
@@ -207,12 +221,7 @@ TEST_F(Quiets, UndefendedQueenAndOtherThreatRows) {
         {"bishop attacked by a pawn, the bishop", "6k1/8/8/8/2p5/1B6/8/1N4K1 w - - 0 1", MK_G,
          SQ_B3, SQ_A2, MV_GOOD | sc(-5)},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
-        ASSERT_TRUE(prepare(r.fen));
-        gen_quiets();
-        EXPECT_EQ(grade(r.kind, r.from, r.to), r.grade);
-    }
+    check_grades(rows);
 }
 
 TEST_F(Quiets, RookIntoAttackWithAndWithoutSupportBehind) {
@@ -235,14 +244,7 @@ TEST_F(Quiets, RookIntoAttackWithAndWithoutSupportBehind) {
 }
 
 TEST_F(Quiets, ExchangeBranches) {
-    struct row {
-        const char* what;
-        const char* fen;
-        uint32_t kind;
-        int from, to;
-        uint32_t grade;
-    };
-    const row rows[] = {
+    const grade_case rows[] = {
         // Knight to a square the enemy pawn attacks and an own pawn covers: N
         // for P loses 400, d = -2, score -8, no threat.
         {"losing knight move", "6k1/8/8/8/3p4/8/1P6/1N4K1 w - - 0 1", MK_S, SQ_B1, SQ_C3,
@@ -258,14 +260,7 @@ TEST_F(Quiets, ExchangeBranches) {
         {"losing knight move, Black", "1n4k1/3p4/8/3P4/8/8/8/6K1 b - - 0 1", MK_S, SQ_B8, SQ_C6,
          MV_BAD | sc(-8)},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
-        ASSERT_TRUE(prepare(r.fen));
-        gen_quiets();
-        const movent e = find(r.kind, r.from, r.to);
-        ASSERT_NE(e.mv, 0u);
-        EXPECT_EQ(e.mv & (ORDER_BITS | MV_SCORE), r.grade);
-    }
+    check_grades(rows);
 }
 
 TEST_F(Quiets, ThreatAnsweredByCheckOrByAttackingABiggerPiece) {
@@ -534,40 +529,17 @@ TEST_F(Quiets, LegalMoveCountsOfPublicPositions) {
     }
 }
 
-// Counts the leaves below the current node with the two generators and the
-// legality test, making and taking back every move. Every node above the
-// leaves must be out of check (evasions come from another generator).
-int64_t perft(int depth, bool* met_check) {
-    const int ply = pos.ply;
-    pos.btbat[ply].done = 0;
-    build_btbat();
-    if (check_info(1)) {
-        *met_check = true;
-        return 0;
-    }
-    movlist_t& l = pos.movlist[ply];
-    l.cp1_cnt = l.cp1_next = l.cp2_cnt = l.cp2_next = l.ncp_cnt = l.ncp_next = 0;
-    gen_captures(1, 0);
-    gen_quiets();
-    std::vector<uint32_t> moves;
-    for (int i = 0; i < l.cp1_cnt; ++i) moves.push_back(l.CP1[i].mv);
-    for (int i = 0; i < l.cp2_cnt; ++i) moves.push_back(l.CP2[i].mv);
-    for (int i = 0; i < l.ncp_cnt; ++i) moves.push_back(l.NCP[i].mv);
-    int64_t n = 0;
-    for (uint32_t m : moves) {
-        if (!is_move_legal(m)) continue;
-        if (depth == 1) {
-            ++n;
-            continue;
-        }
-        make_tab[m & MV_KIND](m);
-        n += perft(depth - 1, met_check);
-        unmake_tab[m & MV_KIND]();
-        // The child's attack record overwrote nothing of this ply's, but the
-        // legality test reads this ply's check information again.
-        check_info(1);
-    }
-    return n;
+// Notes whether a node above the leaves of the walk is in check: there the
+// walk would use the evasion generator instead of the two under test.
+struct inner_check_watch {
+    int leaf_ply;
+    bool met_check;
+};
+
+bool watch_inner_checks(void* ctx) {
+    inner_check_watch& w = *static_cast<inner_check_watch*>(ctx);
+    if (pos.ply < w.leaf_ply && pos.incheck[pos.ply] != 0) w.met_check = true;
+    return true;
 }
 
 // Published perft totals of positions whose inner nodes are never in check.
@@ -585,9 +557,11 @@ TEST_F(Quiets, PerftWithoutChecksAtInnerNodes) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.fen);
         ASSERT_TRUE(prepare(r.fen));
-        bool met_check = false;
-        EXPECT_EQ(perft(r.depth, &met_check), r.nodes);
-        EXPECT_FALSE(met_check);
+        inner_check_watch watch{pos.ply + r.depth, false};
+        perft_detail::stopped = false;
+        EXPECT_EQ(perft(r.depth, watch_inner_checks, &watch), r.nodes);
+        EXPECT_FALSE(watch.met_check);
+        EXPECT_FALSE(perft_detail::stopped) << perft_detail::failure;
         EXPECT_EQ(pos.ply, 1);
     }
 }
