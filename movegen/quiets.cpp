@@ -199,22 +199,45 @@ uint32_t gives_check(uint32_t move, const trgtk_t* rec) {
     return (from_squares & to) ? MV_CHECK : 0;
 }
 
+namespace {
+
+constexpr uint64_t bit_of(int sq) { return 1ull << sq; }
+
+// What castling asks of each side: the flags that rule it out, and per wing
+// the rook's flag and corner, the squares that must be empty, and those the
+// king crosses or reaches, which must not be attacked.
+struct castle_rules {
+    uint32_t king_moved_or_castled;
+    uint32_t k_rook_moved, q_rook_moved;
+    uint64_t k_rook, q_rook;
+    uint64_t k_empty, q_empty;
+    uint64_t k_safe, q_safe;
+    uint32_t oo, ooo;
+};
+
+constexpr castle_rules castling_by_side[2] = {
+    {F_Ke1 | W_00 | W_000, F_Wh1, F_Wa1, bit_of(SQ_H1), bit_of(SQ_A1),
+     bit_of(SQ_F1) | bit_of(SQ_G1), bit_of(SQ_B1) | bit_of(SQ_C1) | bit_of(SQ_D1),
+     bit_of(SQ_F1) | bit_of(SQ_G1), bit_of(SQ_C1) | bit_of(SQ_D1), MV_W_OO, MV_W_OOO},
+    {F_Ke8 | B_00 | B_000, F_Wh8, F_Wa8, bit_of(SQ_H8), bit_of(SQ_A8),
+     bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_B8) | bit_of(SQ_C8) | bit_of(SQ_D8),
+     bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_C8) | bit_of(SQ_D8), MV_B_OO, MV_B_OOO},
+};
+
+}  // namespace
+
 void add_castling(movlist_t* list, int side, uint32_t flags, uint64_t enemy_attacks,
                   uint32_t key) {
-    const bool white = side == WHT;
-    if (flags & (white ? (F_Ke1 | W_00 | W_000) : (F_Ke8 | B_00 | B_000))) return;
+    const castle_rules& c = castling_by_side[side];
+    if (flags & c.king_moved_or_castled) return;
     const uint64_t rooks = pos.brdW[side];
-    // King side: f and g empty and not attacked.
-    const uint64_t fg = white ? (sqbit[SQ_F1] | sqbit[SQ_G1]) : (sqbit[SQ_F8] | sqbit[SQ_G8]);
-    if (!(flags & (white ? F_Wh1 : F_Wh8)) && !(pos.brd & fg) &&
-        (rooks & sqbit[white ? SQ_H1 : SQ_H8]) && !(enemy_attacks & fg))
-        append_move(list->NCP, list->ncp_cnt, white ? MV_W_OO : MV_B_OO, key);
-    // Queen side: b, c and d empty; only c and d must not be attacked.
-    const uint64_t cd = white ? (sqbit[SQ_C1] | sqbit[SQ_D1]) : (sqbit[SQ_C8] | sqbit[SQ_D8]);
-    const uint64_t b = sqbit[white ? SQ_B1 : SQ_B8];
-    if (!(flags & (white ? F_Wa1 : F_Wa8)) && !(pos.brd & (cd | b)) &&
-        (rooks & sqbit[white ? SQ_A1 : SQ_A8]) && !(enemy_attacks & cd))
-        append_move(list->NCP, list->ncp_cnt, white ? MV_W_OOO : MV_B_OOO, key);
+    if (!(flags & c.k_rook_moved) && !(pos.brd & c.k_empty) && (rooks & c.k_rook) &&
+        !(enemy_attacks & c.k_safe))
+        append_move(list->NCP, list->ncp_cnt, c.oo, key);
+    // b1 (b8) only has to be empty.
+    if (!(flags & c.q_rook_moved) && !(pos.brd & c.q_empty) && (rooks & c.q_rook) &&
+        !(enemy_attacks & c.q_safe))
+        append_move(list->NCP, list->ncp_cnt, c.ooo, key);
 }
 
 // ------------------------------------------------------------- pawn pushes
@@ -287,18 +310,6 @@ constexpr bool push_table_complete() {
 static_assert(push_table_complete(), "every pawn push must match a row");
 
 inline int highest_sq(uint64_t b) { return 63 - __builtin_clzll(b); }
-
-inline uint32_t score_byte(int score) {
-    // Scores below -31 would wrap the 7-bit field (and -32 would read as an
-    // empty entry): they all sort as the worst.
-    if (score < -31) score = -31;
-    return static_cast<uint32_t>((score + 32) & 0x7F) << MV_SCORE_SHIFT;
-}
-
-inline uint32_t quiet_word(uint32_t kind, int from, int to, uint32_t side_bit) {
-    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
-           (static_cast<uint32_t>(to) << MV_TO_SHIFT) | side_bit;
-}
 
 }  // namespace
 
@@ -464,7 +475,7 @@ void gen_quiets() {
                         }
                     }
                 }
-                append_move(ml.NCP, ml.ncp_cnt, w | bit | score_byte(score),
+                append_move(ml.NCP, ml.ncp_cnt, w | bit | quiet_score_byte(score),
                             hist[from + 64 * to]);
             }
         }
@@ -494,7 +505,8 @@ void gen_quiets() {
                                (own_pawn_cover & tb) != 0, (u_o & tb) != 0, (u_s & tb) != 0,
                                (s_line_movers & sqbit[from]) != 0);
                 append_move(ml.NCP, ml.ncp_cnt,
-                            quiet_word(MK_PUSH, from, to, side_bit) | r.bit | score_byte(r.score),
+                            quiet_word(MK_PUSH, from, to, side_bit) | r.bit |
+                                quiet_score_byte(r.score),
                             hist[from + 64 * to]);
             }
         }
@@ -504,7 +516,7 @@ void gen_quiets() {
     {
         static const int king_score[3] = {-20, -9, 5};
         const int from = pos.ksq[s];
-        const uint32_t sb = score_byte(king_score[phase]);
+        const uint32_t sb = quiet_score_byte(king_score[phase]);
         for (uint64_t b = bt.atkK[s] & empty & ~o_all; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
             append_move(ml.NCP, ml.ncp_cnt, quiet_word(MK_K, from, to, side_bit) | MV_GOOD | sb,

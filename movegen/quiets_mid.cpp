@@ -12,16 +12,6 @@ namespace {
 
 inline int highest_sq(uint64_t b) { return 63 - __builtin_clzll(b); }
 
-// Score byte of a generated move: the score plus 32 in the low seven bits.
-inline uint32_t score_byte(int score) {
-    return static_cast<uint32_t>((score + 32) & 0x7F) << MV_SCORE_SHIFT;
-}
-
-inline uint32_t quiet_word(uint32_t kind, int from, int to, uint32_t side_bit) {
-    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
-           (static_cast<uint32_t>(to) << MV_TO_SHIFT) | side_bit;
-}
-
 // History counters of the side at this ply: the first bank serves the first
 // half of the iteration, the second the deeper plies.
 inline const uint32_t* history_bank(int side) {
@@ -39,7 +29,7 @@ inline void king_step(int side, int phase, const btbat_t& bt, movlist_t* list,
     static const int king_score[3] = {-20, -5, 5};
     const uint32_t* hist = history_bank(side);
     const int from = bt.fldK[side];
-    const uint32_t word_bits = MV_GOOD | score_byte(king_score[phase]);
+    const uint32_t word_bits = MV_GOOD | quiet_score_byte(king_score[phase]);
     for (uint64_t b = bt.atkK[side] & ~pos.brd & ~bt.atkAll[side ^ 1]; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
         append_move(list->NCP, list->ncp_cnt, quiet_word(MK_K, from, to, side_bit) | word_bits,
@@ -185,8 +175,7 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
                         score = p + e + 5 * m - 5 + (16 - w) / 4;
                 }
             }
-            if (score < -31) score = -31;
-            uint32_t sb = score_byte(score);
+            uint32_t sb = quiet_score_byte(score);  // raised to -31 at the least
             if (bit != MV_BAD && (check_squares & tb))
                 sb = static_cast<uint32_t>(bit == MV_GOOD ? 96 : 64) << MV_SCORE_SHIFT;
             append_move(list->NCP, list->ncp_cnt, quiet_word(kind, from, to, side_bit) | bit | sb,
@@ -219,7 +208,7 @@ void add_pawn_pushes(movlist_t* list, uint64_t to_squares, int side, int from_of
         const int file = sq_file(to);
         const int score = r.score + ((file == 0 || file == 7) ? 1 : 0);
         append_move(list->NCP, list->ncp_cnt,
-                    quiet_word(MK_PUSH, from, to, side_bit) | r.bit | score_byte(score),
+                    quiet_word(MK_PUSH, from, to, side_bit) | r.bit | quiet_score_byte(score),
                     hist[from + 64 * to]);
     }
 }
