@@ -102,8 +102,8 @@ extern const push_lut pawn_push_lut;
 
 inline push_outcome push_score(bool m, int n, bool pd, bool ea, bool od, bool xr) {
     if (n > 2) n = 2;
-    return pawn_push_lut.e[(m ? 48 : 0) + n * 16 + (pd ? 8 : 0) + (ea ? 4 : 0) + (od ? 2 : 0) +
-                         (xr ? 1 : 0)];
+    return pawn_push_lut.e[(m ? 48 : 0) + n * 16 + (pd ? 8 : 0) + (ea ? 4 : 0) +
+                           (od ? 2 : 0) + (xr ? 1 : 0)];
 }
 
 // MV_CHECK when the piece of the move, on the move's to-square, attacks the
