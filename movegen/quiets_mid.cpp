@@ -127,8 +127,10 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
         if (!dests) continue;
         // E: the piece stands attacked, undefended or by something cheaper.
         const int e = ((o_all & fb) && (!(s_all & fb) || (cheaper & fb))) ? escape : 0;
-        // P: the piece has already moved on this path.
-        const int p = (moved_set & fb) ? -w : 0;
+        // P: the piece has already moved on this path. It also carries the
+        // quarter escape bonus of every earlier destination that only the
+        // mover's own class covers, so it is not reset per destination.
+        int p = (moved_set & fb) ? -w : 0;
 
         for (uint64_t b = dests; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
@@ -150,16 +152,16 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
             } else if (!(other_cover & tb)) {
                 // Only the mover's own class covers the square, unless an own
                 // slider behind the mover follows it onto the square.
-                const int pe = p + e / 4;
+                p += e / 4;
                 const bool backed =
                     straight ? ((rq_atk & fb) && (beyond & rq_brd))
                              : diagonal && (bq_atk & fb) && (beyond & bq_brd);
                 if (backed) {
                     bit = MV_DOUBT;
-                    score = pe - (m ? 0 : w / 2);
+                    score = p - (m ? 0 : w / 2);
                 } else {
                     bit = MV_BAD;
-                    score = pe - 2 * w;
+                    score = p - 2 * w;
                 }
             } else {
                 int a = 0;

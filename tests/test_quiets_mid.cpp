@@ -108,18 +108,20 @@ TEST_F(QuietsMid, ScoresOfSingleMoves) {
         {"queen check from a pawn-attacked square keeps its losing score", queen_fen, MID,
          mw(MK_H, SQ_D1, SQ_E2), MV_BAD, 4},
         {"queen to a safe plain square", queen_fen, MID, mw(MK_H, SQ_D1, SQ_B3), MV_GOOD, 29},
-        // E = 7; beyond e4 as seen from e1 stands the enemy rook.
+        // E = 7; beyond e4 as seen from e1 stands the enemy rook. P carries
+        // E / 4 = 1 from each earlier destination only the enemy covers and
+        // only the rook itself defends (e7, e6, e5, walked first): P = 3.
         {"attacked rook fleeing down the attacker's file", xray_fen, MID, mw(MK_W, SQ_E4, SQ_E1),
-         MV_DOUBT, 41},
+         MV_DOUBT, 44},
         {"the same to a plain square on the file", xray_fen, MID, mw(MK_W, SQ_E4, SQ_E3),
-         MV_DOUBT, 35},
+         MV_DOUBT, 38},
         {"the same rook leaving the file sideways", xray_fen, MID, mw(MK_W, SQ_E4, SQ_A4),
-         MV_GOOD, 35},
+         MV_GOOD, 38},
         {"the same rook giving check from a safe square", xray_fen, MID, mw(MK_W, SQ_E4, SQ_H4),
          MV_GOOD, 96},
-        // P + E / 4 - 2 * 10; on the checking rank but losing.
+        // P + E / 4 - 2 * 10 with P = 1 from e7 before it; losing.
         {"the same rook onto a square only the enemy rook attacks", xray_fen, MID,
-         mw(MK_W, SQ_E4, SQ_E6), MV_BAD, 13},
+         mw(MK_W, SQ_E4, SQ_E6), MV_BAD, 14},
         {"rook onto a knight-attacked square with an own rook behind it",
          "7k/6n1/8/8/4R3/8/8/4R1K1 w - - 0 1", MID, mw(MK_W, SQ_E4, SQ_E6), MV_DOUBT, 32},
         {"the same without the rook behind", "7k/6n1/8/8/4R3/8/8/6K1 w - - 0 1", MID,
@@ -127,14 +129,17 @@ TEST_F(QuietsMid, ScoresOfSingleMoves) {
         // Escape bonus by attacker and cover.
         {"bishop attacked by a knight and defended: no escape bonus",
          "7k/8/8/8/1n6/3B4/2P5/6K1 w - - 0 1", MID, mw(MK_G, SQ_D3, SQ_E2), MV_GOOD, 38},
+        // E = 4, and P = 3 from a6, h7 and c2 before e2.
         {"bishop attacked by a knight, undefended", "7k/8/8/8/1n6/3B4/8/6K1 w - - 0 1", MID,
-         mw(MK_G, SQ_D3, SQ_E2), MV_GOOD, 42},
+         mw(MK_G, SQ_D3, SQ_E2), MV_GOOD, 45},
         {"bishop attacked by a pawn and defended", "7k/8/8/8/4p3/3B4/2P5/6K1 w - - 0 1", MID,
          mw(MK_G, SQ_D3, SQ_E2), MV_GOOD, 42},
+        // E = 7, and P = 2 from e4 and a2 before f2.
         {"rook attacked by a knight and defended", "7k/8/8/8/8/2n5/4R3/4K3 w - - 0 1", MID,
-         mw(MK_W, SQ_E2, SQ_F2), MV_GOOD, 35},
+         mw(MK_W, SQ_E2, SQ_F2), MV_GOOD, 37},
+        // E = 12, and P = 3 from a5 before e3.
         {"queen attacked by a rook and defended", "7k/8/8/8/8/8/r2Q4/3K4 w - - 0 1", MID,
-         mw(MK_H, SQ_D2, SQ_E3), MV_GOOD, 48},
+         mw(MK_H, SQ_D2, SQ_E3), MV_GOOD, 51},
         // Contested squares: an equal attacker, then the phase decides.
         {"knight onto a knight-attacked preferred square, middlegame",
          "7k/8/5n2/8/8/2NP4/8/6K1 w - - 0 1", MID, mw(MK_S, SQ_C3, SQ_E4), MV_DOUBT, 34},
