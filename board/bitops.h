@@ -1,5 +1,6 @@
 #pragma once
-// Bit-walk helpers: the lowest square of a bitboard and population counts.
+// Bit-walk helpers: the lowest and highest square of a bitboard and
+// population counts.
 // Both rest on two 64 K-entry byte tables that init_tables() fills.
 #include <cstdint>
 
@@ -23,6 +24,12 @@ inline int lowest_sq_table(uint64_t b) {
 // lowest_sq_table(); a single instruction on the hot paths.
 inline int lowest_sq(uint64_t b) {
     return __builtin_ctzll(b);
+}
+
+// Highest square of a non-empty bitboard (b != 0), for walks from the
+// high end.
+inline int highest_sq(uint64_t b) {
+    return 63 - __builtin_clzll(b);
 }
 
 // The bitboard without its lowest set bit.

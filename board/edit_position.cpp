@@ -30,10 +30,6 @@ constexpr uint64_t B_SHORT_CORNER = bits_of({SQ_G6, SQ_H6, SQ_G7, SQ_H7, SQ_G8, 
 constexpr uint64_t B_LONG_CORNER =
     bits_of({SQ_A6, SQ_B6, SQ_A7, SQ_B7, SQ_C7, SQ_A8, SQ_B8, SQ_C8});
 
-inline int highest_sq_or_64(uint64_t b) {
-    return b ? 63 - __builtin_clzll(b) : 64;
-}
-
 // Castled bits of one side, from its piece count and king square.
 uint32_t castled_bits(int side, uint32_t flags) {
     const int n = popcnt64(pos.brdS[side] | pos.brdG[side] | pos.brdW[side] | pos.brdH[side]);
@@ -66,7 +62,8 @@ void setup_position() {
         pos.brdS[side] = edit_board[EDIT_KNIGHT][side];
         pos.brdP[side] = edit_board[EDIT_PAWN][side];
         pos.brdK[side] = edit_board[EDIT_KING][side];
-        pos.ksq[side] = highest_sq_or_64(pos.brdK[side]);
+        // No king on the board: square 64, off the board.
+        pos.ksq[side] = pos.brdK[side] ? highest_sq(pos.brdK[side]) : 64;
     }
     rebuild_board_state(pos);
     pos.crntmv[0] = 0;

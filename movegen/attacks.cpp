@@ -14,10 +14,6 @@ constexpr uint64_t FILE_H = 0x8080808080808080ull;
 constexpr uint64_t RANK_4 = 0xFFull << 32;  // row 4
 constexpr uint64_t RANK_5 = 0xFFull << 24;  // row 3
 
-inline int highest_sq(uint64_t b) {
-    return 63 - __builtin_clzll(b);
-}
-
 inline uint64_t bishop_from(int sq) {
     return diag45r_attacks(sq, pos.brd45r) | diag45l_attacks(sq, pos.brd45l);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/bitops.h"
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
@@ -308,8 +309,6 @@ constexpr bool push_table_complete() {
     return true;
 }
 static_assert(push_table_complete(), "every pawn push must match a row");
-
-inline int highest_sq(uint64_t b) { return 63 - __builtin_clzll(b); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "movegen/quiets_mid.h"
 
+#include "board/bitops.h"
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
@@ -9,8 +10,6 @@
 const int8_t pref_weight2[6] = {2, 6, 6, 14, 10, 16};
 
 namespace {
-
-inline int highest_sq(uint64_t b) { return 63 - __builtin_clzll(b); }
 
 // History counters of the side at this ply: the first bank serves the first
 // half of the iteration, the second the deeper plies.

@@ -8,6 +8,7 @@
 
 #include "movegen/see.h"
 
+#include "board/bitops.h"
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
@@ -33,10 +34,6 @@ struct exchange {
     uint64_t straight;    // rooks and queens of both sides
     uint64_t diagonal;    // bishops and queens of both sides
 };
-
-inline int highest_sq(uint64_t b) {
-    return 63 - __builtin_clzll(b);
-}
 
 // A piece of class `cls` has just left `s`: the slider behind it on the
 // line toward `to`, if any and not yet counted, joins its side's attackers.
