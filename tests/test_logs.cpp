@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,15 +13,9 @@
 #include "game/command_line.h"
 #include "game/log_files.h"
 #include "game/output.h"
+#include "tests/temp_files.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 const char* const stamp_pattern = "===> [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.([0-9]|[1-9][0-9]|[1-9][0-9][0-9]) <===\n";
 
@@ -31,10 +24,8 @@ class Logs : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_command_line_options();
-        std::string templ = (std::filesystem::temp_directory_path() / "varnoth_logs_XXXXXX").string();
-        char* made = mkdtemp(templ.data());
-        ASSERT_NE(made, nullptr);
-        dir = made;
+        dir = make_temp_dir("logs");
+        ASSERT_FALSE(dir.empty());
         dir_copy = strdup(dir.c_str());
         log_dir = dir_copy;
     }

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/clock.h"
@@ -16,23 +14,7 @@
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/threads.h"
-
-namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string make_temp_dir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "varnoth_platform_XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
-}  // namespace
+#include "tests/temp_files.h"
 
 TEST(Platform, RandomGeneratorMatchesTheClassicSequence) {
     rt_srand(1);
@@ -66,7 +48,7 @@ TEST(Platform, JoinPathUsesSlashAndKeepsAnEmptyDirectoryLocal) {
 }
 
 TEST(Platform, AppendToFileAppendsAllPiecesAndFailsOnMissingDirectory) {
-    const std::string dir = make_temp_dir();
+    const std::string dir = make_temp_dir("platform");
     ASSERT_FALSE(dir.empty());
     const std::string path = dir + "/f.txt";
     const char* pieces[3] = {"ab", "", "cd\n"};

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,21 +22,9 @@
 #include "game/usage.h"
 #include "platform/clock.h"
 #include "search/hash_tables.h"
+#include "tests/temp_files.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string make_temp_dir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "varnoth_startup_XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
 
 // ---------------------------------------------------------------------------
 // Golden texts.
@@ -259,7 +246,7 @@ void run_cases(const std::vector<program_case>& cases) {
     std::vector<std::string> dirs;
     const int64_t deadline = time_ms() + run_limit_ms;
     for (const auto& c : cases) {
-        dirs.push_back(make_temp_dir());
+        dirs.push_back(make_temp_dir("startup"));
         runs.push_back(spawn(c.bin, c.args, dirs.back(), c.input));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -297,7 +284,7 @@ protected:
         reset_command_line_options();
         unsetenv("VARNOTH_WONT_RESIGN");
         ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
-        dir = make_temp_dir();
+        dir = make_temp_dir("startup");
         ASSERT_FALSE(dir.empty());
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
@@ -608,7 +595,7 @@ TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
 }
 
 TEST(Program, LogsGoToTheTrimmedLogDirectory) {
-    const std::string root = make_temp_dir();
+    const std::string root = make_temp_dir("startup");
     ASSERT_FALSE(root.empty());
     const std::string one = root + "/one";
     const std::string two = root + "/two\\";  // a directory whose name ends in a backslash
