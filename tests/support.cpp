@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/move.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
 
@@ -47,6 +48,26 @@ void init_test_tables() {
     set_position(stored_positions[POS_FEN]);
     pos.undo_stack[1].flags = pos.flags;
     return ::testing::AssertionSuccess();
+}
+
+int sq(const char* name) {
+    return (8 - (name[1] - '0')) * 8 + (name[0] - 'a');
+}
+
+uint32_t move_word(int kind, const char* squares, int side) {
+    const uint32_t from = squares[0] ? sq(squares) : 0;
+    const uint32_t to = squares[0] ? sq(squares + 2) : 0;
+    return make_move_word(kind, from, to, side);
+}
+
+uint32_t stm_move(uint32_t kind, const char* from, const char* to) {
+    if (from == nullptr) {
+        if (kind == MK_OO) return pos.stm == WHT ? MV_W_OO : MV_B_OO;
+        return pos.stm == WHT ? MV_W_OOO : MV_B_OOO;
+    }
+    uint32_t m = make_move_word(kind, sq(from), sq(to), pos.stm);
+    if (kind_flags[kind] & (KF_CAPT | KF_PSPECIAL | KF_PROMO)) m |= MV_CAPT;
+    return m;
 }
 
 std::string check_position(const position& p) {

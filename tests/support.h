@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the test suites: set up `pos` from a FEN text and check
-// the board state against values computed from scratch.
+// Helpers shared by the test suites: set up `pos` from a FEN text, name
+// squares and moves, and check the board state against values computed from
+// scratch.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,18 @@ void init_test_tables();
 // Use as ASSERT_TRUE(set_fen("...")) or SET_FEN("...").
 ::testing::AssertionResult set_fen(const char* fen);
 #define SET_FEN(fen) ASSERT_TRUE(set_fen(fen))
+
+// Square number of a square name: "a8" = 0 ... "h1" = 63.
+int sq(const char* name);
+
+// The move word of `kind` for `side` from a square pair such as "e2e4"; ""
+// gives squares 0 and 0 (castling, the null move).
+uint32_t move_word(int kind, const char* squares, int side);
+
+// A move of the side to move in pos as the generators give it: the capture
+// bit on captures and on every promotion. With `from` nullptr, the castling
+// word of `kind` (MK_OO or MK_OOO).
+uint32_t stm_move(uint32_t kind, const char* from, const char* to);
 
 // Checks every invariant of the board state of `p`: piece boards pairwise
 // disjoint, colour and occupancy boards their unions, the rotated boards,

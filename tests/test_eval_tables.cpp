@@ -11,9 +11,6 @@
 
 namespace {
 
-// Square from its name: "a8" = 0 ... "h1" = 63.
-int sq(const char* name) { return (8 - (name[1] - '0')) * 8 + (name[0] - 'a'); }
-
 uint64_t squares(std::initializer_list<const char*> names) {
     uint64_t m = 0;
     for (const char* n : names) m |= 1ULL << sq(n);

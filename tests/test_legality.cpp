@@ -15,21 +15,6 @@
 
 namespace {
 
-int square(const char* s) {
-    return (8 - (s[1] - '0')) * 8 + (s[0] - 'a');
-}
-
-uint32_t word(uint32_t kind, const char* from, const char* to) {
-    uint32_t m = make_move_word(kind, square(from), square(to), pos.stm);
-    if (kind_flags[kind] & (KF_CAPT | KF_PSPECIAL | KF_PROMO)) m |= MV_CAPT;
-    return m;
-}
-
-uint32_t castle(uint32_t kind) {
-    if (kind == MK_OO) return pos.stm == WHT ? MV_W_OO : MV_B_OO;
-    return pos.stm == WHT ? MV_W_OOO : MV_B_OOO;
-}
-
 constexpr int NA = -1;   // test not asked for this move
 
 struct legality_case {
@@ -209,13 +194,9 @@ TEST_F(LegalityTest, CaseTable) {
         SCOPED_TRACE(c.what);
         SET_FEN(c.fen);
         check_info(1);
-        uint32_t m;
-        if (!c.from)
-            m = castle(c.kind);
-        else if (c.kind & MV_BLACK)   // a word of the wrong colour, as given
-            m = make_move_word(c.kind & MV_KIND, square(c.from), square(c.to), BLK);
-        else
-            m = word(c.kind, c.from, c.to);
+        const uint32_t m = c.kind & MV_BLACK   // a word of the wrong colour, as given
+                               ? make_move_word(c.kind & MV_KIND, sq(c.from), sq(c.to), BLK)
+                               : stm_move(c.kind, c.from, c.to);
         if (c.legal != NA) {
             EXPECT_EQ(is_move_legal(m), c.legal) << "is_move_legal";
         }

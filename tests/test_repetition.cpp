@@ -16,10 +16,8 @@ namespace {
 
 position saved_pos;
 
-int sq(const char* s) { return (8 - (s[1] - '0')) * 8 + (s[0] - 'a'); }
-
 uint32_t knight(const char* squares, int side) {
-    return make_move_word(MK_S, sq(squares), sq(squares + 2), side);
+    return move_word(MK_S, squares, side);
 }
 
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -73,7 +71,7 @@ TEST_F(Repetition, SearchNeedsASecondOccurrence) {
     knight_cycle(false);
     EXPECT_EQ(pos.ply, 5);
     EXPECT_NE(pos.flags & F_rep, 0u);
-    make_tab[MK_P](make_move_word(MK_P, sq("e2"), sq("e4"), WHT));
+    make_tab[MK_P](move_word(MK_P, "e2e4", WHT));
     EXPECT_NE(pos.flags & F_rep, 0u);
     unmake_tab[MK_P]();
     EXPECT_NE(pos.flags & F_rep, 0u);

@@ -12,18 +12,6 @@
 
 namespace {
 
-int square(const char* s) {
-    return (8 - (s[1] - '0')) * 8 + (s[0] - 'a');
-}
-
-// A move of the side to move in pos, with the capture bit where the
-// generators put it (captures and every promotion).
-uint32_t word(uint32_t kind, const char* from, const char* to) {
-    uint32_t m = make_move_word(kind, square(from), square(to), pos.stm);
-    if (kind_flags[kind] & (KF_CAPT | KF_PSPECIAL | KF_PROMO)) m |= MV_CAPT;
-    return m;
-}
-
 struct exchange_case {
     const char* what;
     const char* fen;
@@ -112,8 +100,7 @@ TEST_F(SeeTest, ExchangeTable) {
         SCOPED_TRACE(c.what);
         SET_FEN(c.fen);
         check_info(1);
-        const uint32_t m = c.from ? word(c.kind, c.from, c.to)
-                                  : (pos.stm == WHT ? MV_W_OO : MV_B_OO);
+        const uint32_t m = stm_move(c.kind, c.from, c.to);
         const uint32_t calls = see_calls;
         EXPECT_EQ(see(m), c.expected);
         EXPECT_EQ(see_calls, calls + 1);
@@ -124,10 +111,10 @@ TEST_F(SeeTest, ExchangeTable) {
 TEST_F(SeeTest, ResultIsFromWhitesSide) {
     SET_FEN("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
     check_info(1);
-    EXPECT_EQ(see(word(MK_PxH, "e4", "d5")), 1800);
+    EXPECT_EQ(see(stm_move(MK_PxH, "e4", "d5")), 1800);
     SET_FEN("4k3/8/8/3p4/4Q3/8/8/4K3 b - - 0 1");
     check_info(1);
-    EXPECT_EQ(see(word(MK_PxH, "d5", "e4")), -1800);
+    EXPECT_EQ(see(stm_move(MK_PxH, "d5", "e4")), -1800);
 }
 
 // A plain promotion carries the capture bit but takes nothing, with and
@@ -136,7 +123,7 @@ TEST_F(SeeTest, PlainPromotionTakesNothing) {
     SET_FEN("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
     check_info(1);
     for (uint32_t kind = MK_PH; kind <= MK_PS; ++kind) {
-        const uint32_t m = word(kind, "a2", "a1");
+        const uint32_t m = stm_move(kind, "a2", "a1");
         EXPECT_EQ(see(m), 0);
         EXPECT_EQ(see(m & ~MV_CAPT), 0);
     }
