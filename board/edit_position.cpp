@@ -13,8 +13,6 @@ uint64_t edit_board[6][2];
 
 namespace {
 
-constexpr uint64_t RANK_8 = 0xFFull;
-constexpr uint64_t RANK_1 = 0xFF00000000000000ull;
 
 constexpr uint64_t bits_of(std::initializer_list<int> squares) {
     uint64_t b = 0;

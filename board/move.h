@@ -32,9 +32,20 @@ inline uint32_t mv_score(uint32_t m) { return m >> MV_SCORE_SHIFT; }
 // Two words name the same move when kind, squares and colour agree; the
 // capture bit, ordering bits and score are not part of a move's identity.
 inline bool same_move(uint32_t a, uint32_t b) { return ((a ^ b) & MV_IDENT) == 0; }
+// Kind and squares of a move word: its identity but for the colour bit.
+inline uint32_t move_word(uint32_t kind, int from, int to) {
+    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
+           (static_cast<uint32_t>(to) << MV_TO_SHIFT);
+}
+// Colour bit of a side's moves (White 0, Black 1): 0 or MV_BLACK.
+inline uint32_t side_bit_of(int side) { return side ? MV_BLACK : 0u; }
+// The low eight bits of score in the score byte.
+inline uint32_t score_bits(int score) {
+    return static_cast<uint32_t>(score & 0xFF) << MV_SCORE_SHIFT;
+}
 // Builds the identity part of a move word (no ordering bits).
 inline uint32_t make_move_word(uint32_t kind, uint32_t from, uint32_t to, int side) {
-    return kind | (from << MV_FROM_SHIFT) | (to << MV_TO_SHIFT) | (side ? MV_BLACK : 0u);
+    return move_word(kind, static_cast<int>(from), static_cast<int>(to)) | side_bit_of(side);
 }
 
 // ---- Move kinds --------------------------------------------------------------

@@ -20,6 +20,11 @@ inline constexpr int sq_row(int sq) { return sq >> 3; }    // 0 = rank 8
 inline constexpr int sq_file(int sq) { return sq & 7; }    // 0 = file a
 inline constexpr int make_sq(int row, int file) { return (row << 3) | file; }
 
+constexpr uint64_t RANK_8 = 0xFFull;
+constexpr uint64_t RANK_1 = 0xFF00000000000000ull;
+// The rank the side's pawns promote on.
+inline constexpr uint64_t promotion_rank(int side) { return side == WHT ? RANK_8 : RANK_1; }
+
 enum {
     SQ_A8, SQ_B8, SQ_C8, SQ_D8, SQ_E8, SQ_F8, SQ_G8, SQ_H8,
     SQ_A7, SQ_B7, SQ_C7, SQ_D7, SQ_E7, SQ_F7, SQ_G7, SQ_H7,

@@ -20,18 +20,6 @@ const int8_t order_value[6] = {1, 3, 3, 7, 15, 18};
 
 namespace {
 
-constexpr uint64_t RANK_8 = 0xFFull;
-constexpr uint64_t RANK_1 = 0xFF00000000000000ull;
-
-inline uint32_t word(uint32_t kind, int from, int to) {
-    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
-           (static_cast<uint32_t>(to) << MV_TO_SHIFT);
-}
-
-inline uint32_t score_bits(int score) {
-    return static_cast<uint32_t>(score & 0xFF) << MV_SCORE_SHIFT;
-}
-
 // Pawn captures of one direction: the capture set and the step back from the
 // to-square to the pawn. Non-promoting captures only.
 void pawn_captures(movlist_t& ml, uint64_t targets, int back, int opp, int recapture_sq,
@@ -41,7 +29,8 @@ void pawn_captures(movlist_t& ml, uint64_t targets, int back, int opp, int recap
         const int v = victim_class_at(opp, to);
         const int score = v == PAWN ? 64 + (to == recapture_sq ? 2 : 0) : 128 + order_value[v];
         append_move(ml.CP1, ml.cp1_cnt,
-                    word(cap_kind[PAWN][v], to + back, to) | bits | MV_GOOD | score_bits(score),
+                    move_word(cap_kind[PAWN][v], to + back, to) | bits | MV_GOOD |
+                        score_bits(score),
                     0);
     }
 }
@@ -53,7 +42,7 @@ void promo_captures(movlist_t& ml, uint64_t targets, int back, int opp, bool und
     for (uint64_t b = targets; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
         const int v = victim_class_at(opp, to);
-        const uint32_t w = word(0, to + back, to) | bits;
+        const uint32_t w = move_word(0, to + back, to) | bits;
         // Low byte of v + 15 - 128, i.e. 143 + v.
         const int score = order_value[v] + order_value[QUEEN] - 128;
         append_move(ml.CP1, ml.cp1_cnt,
@@ -83,10 +72,10 @@ void gen_captures(int32_t underpromote, int32_t see_margin) {
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     movlist_t& ml = pos.movlist[ply];
-    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t side_bit = side_bit_of(s);
     const uint32_t bits = MV_CAPT | side_bit;
     const uint64_t opp = pos.brdBC[o];
-    const uint64_t last_rank = s == WHT ? RANK_8 : RANK_1;
+    const uint64_t last_rank = promotion_rank(s);
     const bool under = (underpromote & 1) != 0;
     // After castling or a null move the last move's to-square reads as a8.
     const int last_to = static_cast<int>(mv_to(pos.crntmv[ply - 1]));
@@ -110,15 +99,15 @@ void gen_captures(int32_t underpromote, int32_t see_margin) {
         const int to = t - back1;
         const uint32_t ep = MK_EP | bits | MV_GOOD | score_bits(130);
         if (sq_file(t) > 0 && (pos.brdP[s] & sqbit[t - 1]))
-            append_move(ml.CP1, ml.cp1_cnt, word(0, t - 1, to) | ep, 0);
+            append_move(ml.CP1, ml.cp1_cnt, move_word(0, t - 1, to) | ep, 0);
         if (sq_file(t) < 7 && (pos.brdP[s] & sqbit[t + 1]))
-            append_move(ml.CP1, ml.cp1_cnt, word(0, t + 1, to) | ep, 0);
+            append_move(ml.CP1, ml.cp1_cnt, move_word(0, t + 1, to) | ep, 0);
     }
 
     // 3. Promotions without capture.
     for (uint64_t b = bt.movP1[s] & last_rank & ~pos.brd; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
-        const uint32_t w = word(0, to + back1, to) | bits;
+        const uint32_t w = move_word(0, to + back1, to) | bits;
         append_move(ml.CP1, ml.cp1_cnt, w | promo_kind[QUEEN] | MV_GOOD | score_bits(143), 0);
         if (under) {
             append_move(ml.CP1, ml.cp1_cnt,
@@ -141,7 +130,7 @@ void gen_captures(int32_t underpromote, int32_t see_margin) {
         const int to = lowest_sq(b);
         const int v = victim_class_at(o, to);
         append_move(ml.CP1, ml.cp1_cnt,
-                    word(cap_kind[KING][v], ksq, to) | bits | MV_GOOD |
+                    move_word(cap_kind[KING][v], ksq, to) | bits | MV_GOOD |
                         score_bits(capture_base[KING][v]),
                     0);
     }
@@ -179,7 +168,7 @@ void add_piece_captures(int side, int cls, int count, int equal_max, int lower_m
         for (uint64_t b = atk[i] & opp; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
             const int v = victim_class_at(o, to);
-            const uint32_t w = word(cap_kind[cls][v], from, to) | MV_CAPT | side_bit;
+            const uint32_t w = move_word(cap_kind[cls][v], from, to) | MV_CAPT | side_bit;
             const bool attacked = (defended & sqbit[to]) != 0;
             int base = capture_base[cls][v];
 

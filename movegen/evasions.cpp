@@ -16,21 +16,9 @@
 
 namespace {
 
-constexpr uint64_t RANK_8 = 0xFFull;
-constexpr uint64_t RANK_1 = 0xFF00000000000000ull;
-
 // Provisional scores before the exchange pass.
 constexpr uint32_t SCORE_QUIET = 32u << MV_SCORE_SHIFT;
 constexpr uint32_t SCORE_CAPT = 0u;
-
-inline uint32_t word(uint32_t kind, int from, int to) {
-    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
-           (static_cast<uint32_t>(to) << MV_TO_SHIFT);
-}
-
-inline uint32_t score_bits(int score) {
-    return static_cast<uint32_t>(score & 0xFF) << MV_SCORE_SHIFT;
-}
 
 inline bool is_slider(int cls) {
     return cls == BISHOP || cls == ROOK || cls == QUEEN;
@@ -49,11 +37,12 @@ void king_moves(movlist_t& ml, int s, uint32_t side_bit, Skip skip) {
         if (pos.brdBC[o] & sqbit[t]) {
             const int v = victim_class_at(o, t);
             append_move(ml.CP1, ml.cp1_cnt,
-                        word(cap_kind[KING][v], k, t) | side_bit | MV_CAPT | MV_GOOD | SCORE_CAPT,
+                        move_word(cap_kind[KING][v], k, t) | side_bit | MV_CAPT | MV_GOOD |
+                            SCORE_CAPT,
                         0);
         } else {
             append_move(ml.CP1, ml.cp1_cnt,
-                        word(MK_K, k, t) | side_bit | MV_GOOD | SCORE_QUIET, 0);
+                        move_word(MK_K, k, t) | side_bit | MV_GOOD | SCORE_QUIET, 0);
         }
     }
 }
@@ -84,7 +73,7 @@ bool ep_leaves_king_safe(int s, int from, int victim, int to) {
 // when victim < 0): the queen into CP1, and with `under` the knight into CP1
 // and the rook and bishop into CP2.
 void promotion(movlist_t& ml, int from, int to, int victim, bool under, uint32_t side_bit) {
-    const uint32_t w = word(0, from, to) | side_bit | MV_CAPT;
+    const uint32_t w = move_word(0, from, to) | side_bit | MV_CAPT;
     if (victim < 0) {
         append_move(ml.CP1, ml.cp1_cnt, w | promo_kind[QUEEN] | MV_GOOD | SCORE_QUIET, 0);
         if (!under) return;
@@ -117,12 +106,12 @@ void piece_moves(movlist_t& ml, int s, int cls, int count, const uint8_t* fld,
             if (pos.brdBC[o] & sqbit[to]) {
                 const int v = victim_class_at(o, to);
                 append_move(ml.CP1, ml.cp1_cnt,
-                            word(cap_kind[cls][v], from, to) | side_bit | MV_CAPT | MV_GOOD |
+                            move_word(cap_kind[cls][v], from, to) | side_bit | MV_CAPT | MV_GOOD |
                                 SCORE_CAPT,
                             0);
             } else {
                 append_move(ml.CP1, ml.cp1_cnt,
-                            word(quiet_kind[cls], from, to) | side_bit | MV_GOOD | SCORE_QUIET,
+                            move_word(quiet_kind[cls], from, to) | side_bit | MV_GOOD | SCORE_QUIET,
                             0);
             }
         }
@@ -137,7 +126,7 @@ void gen_evasions(int32_t underpromote) {
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     movlist_t& ml = pos.movlist[ply];
-    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t side_bit = side_bit_of(s);
     const uint32_t ic = pos.incheck[ply];
     const int k = pos.ksq[s];
     const bool under = (underpromote & 1) != 0;
@@ -181,7 +170,7 @@ void gen_evasions(int32_t underpromote) {
     }
 
     // 3. Pawn pushes onto the check line: single, then double.
-    const uint64_t last_rank = s == WHT ? RANK_8 : RANK_1;
+    const uint64_t last_rank = promotion_rank(s);
     const int step = s == WHT ? 8 : -8;  // from the to-square back to the pawn
     for (uint64_t b = bt.movP1[s] & cover; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
@@ -191,14 +180,14 @@ void gen_evasions(int32_t underpromote) {
             promotion(ml, from, to, -1, under, side_bit);
         else
             append_move(ml.CP1, ml.cp1_cnt,
-                        word(MK_PUSH, from, to) | side_bit | MV_GOOD | SCORE_QUIET, 0);
+                        move_word(MK_PUSH, from, to) | side_bit | MV_GOOD | SCORE_QUIET, 0);
     }
     for (uint64_t b = bt.movP2[s] & cover; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
         const int from = to + 2 * step;
         if (pinned & sqbit[from]) continue;
         append_move(ml.CP1, ml.cp1_cnt,
-                    word(MK_PUSH, from, to) | side_bit | MV_GOOD | SCORE_QUIET, 0);
+                    move_word(MK_PUSH, from, to) | side_bit | MV_GOOD | SCORE_QUIET, 0);
     }
 
     // 4. Pawn captures of the checker: distance 9, then distance 7.
@@ -217,7 +206,7 @@ void gen_evasions(int32_t underpromote) {
                 promotion(ml, from, to, v, under, side_bit);
             else
                 append_move(ml.CP1, ml.cp1_cnt,
-                            word(cap_kind[PAWN][v], from, to) | side_bit | MV_CAPT | MV_GOOD |
+                            move_word(cap_kind[PAWN][v], from, to) | side_bit | MV_CAPT | MV_GOOD |
                                 SCORE_CAPT,
                             0);
         }
@@ -232,7 +221,7 @@ void gen_evasions(int32_t underpromote) {
             if (!(pos.brdP[s] & sqbit[from]) || (pinned & sqbit[from])) continue;
             if (!ep_leaves_king_safe(s, from, t, to)) continue;
             append_move(ml.CP1, ml.cp1_cnt,
-                        word(MK_EP, from, to) | side_bit | MV_CAPT | MV_GOOD | SCORE_CAPT, 0);
+                        move_word(MK_EP, from, to) | side_bit | MV_CAPT | MV_GOOD | SCORE_CAPT, 0);
         }
     }
 

@@ -11,18 +11,6 @@
 
 namespace {
 
-constexpr uint64_t RANK_8 = 0xFFull;
-constexpr uint64_t RANK_1 = 0xFF00000000000000ull;
-
-inline uint32_t word(uint32_t kind, int from, int to) {
-    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
-           (static_cast<uint32_t>(to) << MV_TO_SHIFT);
-}
-
-inline uint32_t score_bits(int score) {
-    return static_cast<uint32_t>(score & 0xFF) << MV_SCORE_SHIFT;
-}
-
 // One class's piece list in the attack record.
 struct class_list {
     int count;
@@ -49,10 +37,10 @@ void gen_qcaptures() {
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     movlist_t& ml = pos.movlist[ply];
-    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t side_bit = side_bit_of(s);
     const uint32_t bits = side_bit | MV_CAPT | MV_GOOD;
     const uint64_t opp = pos.brdBC[o];
-    const uint64_t last_rank = s == WHT ? RANK_8 : RANK_1;
+    const uint64_t last_rank = promotion_rank(s);
     const int back9 = s == WHT ? 9 : -9;
     const int back7 = s == WHT ? 7 : -7;
     const int back1 = s == WHT ? 8 : -8;
@@ -75,7 +63,9 @@ void gen_qcaptures() {
                     if (v != PAWN) ml.qs_see_mode = 1;
                     const uint32_t kind = promo ? promocap_kind[v][QUEEN] : cap_kind[PAWN][v];
                     append_move(ml.CP1, ml.cp1_cnt,
-                                word(kind, to + back, to) | bits | score_bits(promo ? 10 : 4), 0);
+                                move_word(kind, to + back, to) | bits |
+                                    score_bits(promo ? 10 : 4),
+                                0);
                 }
             }
         }
@@ -86,16 +76,16 @@ void gen_qcaptures() {
         const int t = static_cast<int>(mv_to(pos.crntmv[ply - 1]));
         const int to = t - back1;
         if (sq_file(t) > 0 && (pos.brdP[s] & sqbit[t - 1]))
-            append_move(ml.CP1, ml.cp1_cnt, word(MK_EP, t - 1, to) | bits, 0);
+            append_move(ml.CP1, ml.cp1_cnt, move_word(MK_EP, t - 1, to) | bits, 0);
         if (sq_file(t) < 7 && (pos.brdP[s] & sqbit[t + 1]))
-            append_move(ml.CP1, ml.cp1_cnt, word(MK_EP, t + 1, to) | bits, 0);
+            append_move(ml.CP1, ml.cp1_cnt, move_word(MK_EP, t + 1, to) | bits, 0);
     }
 
     // 4. Promotions without capture: the queen only.
     for (uint64_t b = bt.movP1[s] & last_rank & ~pos.brd; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
         append_move(ml.CP1, ml.cp1_cnt,
-                    word(promo_kind[QUEEN], to + back1, to) | bits | score_bits(9), 0);
+                    move_word(promo_kind[QUEEN], to + back1, to) | bits | score_bits(9), 0);
     }
 
     // 5. The king takes what the opponent does not defend.
@@ -104,8 +94,8 @@ void gen_qcaptures() {
         const int to = lowest_sq(b);
         const int v = victim_class_at(o, to);
         if (v != PAWN) ml.qs_see_mode = 1;
-        append_move(ml.CP1, ml.cp1_cnt, word(cap_kind[KING][v], k, to) | bits | score_bits(v + 5),
-                    0);
+        append_move(ml.CP1, ml.cp1_cnt,
+                    move_word(cap_kind[KING][v], k, to) | bits | score_bits(v + 5), 0);
     }
 
     // 6. Knights, bishops, rooks, queens.
@@ -130,7 +120,7 @@ void add_piece_qcaptures(int side, int cls, int count, movlist_t* list, uint32_t
         for (uint64_t b = cl.atk[i] & opp; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
             const int v = victim_class_at(o, to);
-            const uint32_t w = word(cap_kind[cls][v], from, to) | bits;
+            const uint32_t w = move_word(cap_kind[cls][v], from, to) | bits;
             if (v >= cls) {
                 append_move(list->CP1, list->cp1_cnt, w | score_bits(v - cls + 5), 0);
             } else if (!(defended & sqbit[to])) {
@@ -149,7 +139,7 @@ void gen_qchecks() {
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     movlist_t& ml = pos.movlist[ply];
-    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t side_bit = side_bit_of(s);
 
     // Squares from which each class would attack the enemy king, limited to
     // empty squares this side reaches.
@@ -173,7 +163,7 @@ void gen_qchecks() {
             const int from = cl.fld[i];
             for (uint64_t b = cl.atk[i] & check_sq; b; b = clear_lowest(b)) {
                 const int to = lowest_sq(b);
-                const uint32_t w = word(quiet_kind[cls], from, to) | side_bit | score_bits(32);
+                const uint32_t w = move_word(quiet_kind[cls], from, to) | side_bit | score_bits(32);
                 const int balance = see(w);
                 if (s == WHT ? balance < 0 : balance > 0) continue;
                 append_move(ml.CP1, ml.cp1_cnt, w | MV_CHECK | MV_GOOD, 0);

@@ -322,7 +322,7 @@ void gen_quiets() {
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     movlist_t& ml = pos.movlist[ply];
-    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t side_bit = side_bit_of(s);
     const uint32_t* hist = history[s][ply > iter_depth / 2 ? 1 : 0];
     const uint32_t flags = pos.flags;
     const uint64_t empty = ~pos.brd;
@@ -425,7 +425,7 @@ void gen_quiets() {
             }
             for (uint64_t b = atk[i] & empty; b; b = clear_lowest(b)) {
                 const int to = lowest_sq(b);
-                const uint32_t w = quiet_word(kind, from, to, side_bit);
+                const uint32_t w = move_word(kind, from, to) | side_bit;
                 uint32_t bit;
                 int score;
                 if (!(o_all & sqbit[to])) {
@@ -491,7 +491,7 @@ void gen_quiets() {
                              bt.atkHall[o];
         const uint64_t u_s = bt.atkK[s] | bt.atkSall[s] | bt.atkGall[s] | bt.atkWall[s] |
                              bt.atkHall[s];
-        const uint64_t last_rank = s == WHT ? 0xFFull : 0xFF00000000000000ull;
+        const uint64_t last_rank = promotion_rank(s);
         const uint64_t sets[2] = {bt.movP2[s], bt.movP1[s] & ~last_rank};
         const int backs[2] = {s == WHT ? 16 : -16, s == WHT ? 8 : -8};
         for (int k = 0; k < 2; ++k) {
@@ -504,7 +504,7 @@ void gen_quiets() {
                                (own_pawn_cover & tb) != 0, (u_o & tb) != 0, (u_s & tb) != 0,
                                (s_line_movers & sqbit[from]) != 0);
                 append_move(ml.NCP, ml.ncp_cnt,
-                            quiet_word(MK_PUSH, from, to, side_bit) | r.bit |
+                            move_word(MK_PUSH, from, to) | side_bit | r.bit |
                                 quiet_score_byte(r.score),
                             hist[from + 64 * to]);
             }
@@ -518,7 +518,7 @@ void gen_quiets() {
         const uint32_t sb = quiet_score_byte(king_score[phase]);
         for (uint64_t b = bt.atkK[s] & empty & ~o_all; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
-            append_move(ml.NCP, ml.ncp_cnt, quiet_word(MK_K, from, to, side_bit) | MV_GOOD | sb,
+            append_move(ml.NCP, ml.ncp_cnt, move_word(MK_K, from, to) | side_bit | MV_GOOD | sb,
                         hist[from + 64 * to]);
         }
     }

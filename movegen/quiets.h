@@ -64,12 +64,6 @@ extern const int8_t pref_weight[6];
 // at this ply, for see); the side to move must not be in check.
 void gen_quiets();
 
-// Word of a quiet move without its ordering bits and score.
-inline uint32_t quiet_word(uint32_t kind, int from, int to, uint32_t side_bit) {
-    return kind | (static_cast<uint32_t>(from) << MV_FROM_SHIFT) |
-           (static_cast<uint32_t>(to) << MV_TO_SHIFT) | side_bit;
-}
-
 // Score byte of a quiet move: the score plus 32 in the low seven bits. Scores
 // below -31 would wrap the field (and -32 would read as an emptied entry):
 // they are raised to -31 and sort as the worst.

@@ -31,7 +31,7 @@ inline void king_step(int side, int phase, const btbat_t& bt, movlist_t* list,
     const uint32_t word_bits = MV_GOOD | quiet_score_byte(king_score[phase]);
     for (uint64_t b = bt.atkK[side] & ~pos.brd & ~bt.atkAll[side ^ 1]; b; b = clear_lowest(b)) {
         const int to = lowest_sq(b);
-        append_move(list->NCP, list->ncp_cnt, quiet_word(MK_K, from, to, side_bit) | word_bits,
+        append_move(list->NCP, list->ncp_cnt, move_word(MK_K, from, to) | side_bit | word_bits,
                     hist[from + 64 * to]);
     }
 }
@@ -179,7 +179,7 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
             uint32_t sb = quiet_score_byte(score);  // raised to -31 at the least
             if (bit != MV_BAD && (check_squares & tb))
                 sb = static_cast<uint32_t>(bit == MV_GOOD ? 96 : 64) << MV_SCORE_SHIFT;
-            append_move(list->NCP, list->ncp_cnt, quiet_word(kind, from, to, side_bit) | bit | sb,
+            append_move(list->NCP, list->ncp_cnt, move_word(kind, from, to) | side_bit | bit | sb,
                         hist[from + 64 * to]);
         }
     }
@@ -209,7 +209,7 @@ void add_pawn_pushes(movlist_t* list, uint64_t to_squares, int side, int from_of
         const int file = sq_file(to);
         const int score = r.score + ((file == 0 || file == 7) ? 1 : 0);
         append_move(list->NCP, list->ncp_cnt,
-                    quiet_word(MK_PUSH, from, to, side_bit) | r.bit | quiet_score_byte(score),
+                    move_word(MK_PUSH, from, to) | side_bit | r.bit | quiet_score_byte(score),
                     hist[from + 64 * to]);
     }
 }
@@ -224,7 +224,7 @@ void gen_quiets_mid(const trgtk_t* rec) {
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     movlist_t* ml = &pos.movlist[ply];
-    const uint32_t side_bit = s == WHT ? 0u : MV_BLACK;
+    const uint32_t side_bit = side_bit_of(s);
     const uint32_t flags = pos.flags;
     const int phase = phase_of(flags);
     const uint64_t o_all = bt.atkAll[o];
@@ -266,7 +266,7 @@ void gen_quiets_mid(const trgtk_t* rec) {
     // (promotions come from gen_captures).
     {
         const int8_t* mask = pref_pawn_mask(s, flags, pos.ksq[s]);
-        const uint64_t last_rank = s == WHT ? 0xFFull : 0xFF00000000000000ull;
+        const uint64_t last_rank = promotion_rank(s);
         add_pawn_pushes(ml, bt.movP2[s], s, s == WHT ? 16 : -16, mask, u, rq_atk, &bt, side_bit);
         add_pawn_pushes(ml, bt.movP1[s] & ~last_rank, s, s == WHT ? 8 : -8, mask, u, rq_atk, &bt,
                         side_bit);
