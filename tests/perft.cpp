@@ -19,28 +19,6 @@ namespace {
 
 std::string failure_text;
 
-constexpr uint64_t FILE_A = 0x0101010101010101ull;
-constexpr uint64_t FILE_H = 0x8080808080808080ull;
-
-}  // namespace
-
-bool attacks_square(int side, int sq) {
-    const uint64_t bit = sqbit[sq];
-    const uint64_t p = pos.brdP[side];
-    const uint64_t pawn_att = side == WHT ? ((p >> 9) & ~FILE_H) | ((p >> 7) & ~FILE_A)
-                                          : ((p << 9) & ~FILE_A) | ((p << 7) & ~FILE_H);
-    if (pawn_att & bit) return true;
-    if (knight_atk[sq] & pos.brdS[side]) return true;
-    if (king_atk[sq] & pos.brdK[side]) return true;
-    const uint64_t occ = pos.brd;
-    const uint64_t lines = rook_attacks(sq, occ, make_brd90l(occ));
-    if (lines & (pos.brdW[side] | pos.brdH[side])) return true;
-    const uint64_t diags = bishop_attacks(sq, make_brd45r(occ), make_brd45l(occ));
-    return (diags & (pos.brdG[side] | pos.brdH[side])) != 0;
-}
-
-namespace {
-
 bool check_node(void*) {
     const std::string s = check_position(pos);
     if (!s.empty()) {

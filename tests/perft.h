@@ -147,9 +147,5 @@ std::string perft_setup(const char* fen);
 uint64_t perft_run(int depth);
 std::string perft_failure();
 
-// Does `side` attack `sq` (its king included)? Worked out from the piece
-// boards alone, independent of the attack records and rotated boards.
-bool attacks_square(int side, int sq);
-
 // True when perft_run checks every node.
 bool perft_checks_nodes();

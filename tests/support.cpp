@@ -32,6 +32,9 @@ std::string hex64(const char* what, uint64_t have, uint64_t want) {
     return fmt("%s: have 0x%016" PRIX64 ", expected 0x%016" PRIX64, what, have, want);
 }
 
+constexpr uint64_t FILE_A = 0x0101010101010101ull;
+constexpr uint64_t FILE_H = 0x8080808080808080ull;
+
 }  // namespace
 
 void init_test_tables() {
@@ -127,6 +130,21 @@ std::string check_position(const position& p) {
     if (p.stm != WHT && p.stm != BLK) return fmt("stm is %d", p.stm);
     if (p.ply < 1 || p.ply >= MAX_PLY) return fmt("ply is %d", p.ply);
     return "";
+}
+
+bool attacks_square(int side, int square) {
+    const uint64_t bit = sqbit[square];
+    const uint64_t p = pos.brdP[side];
+    const uint64_t pawn_att = side == WHT ? ((p >> 9) & ~FILE_H) | ((p >> 7) & ~FILE_A)
+                                          : ((p << 9) & ~FILE_A) | ((p << 7) & ~FILE_H);
+    if (pawn_att & bit) return true;
+    if (knight_atk[square] & pos.brdS[side]) return true;
+    if (king_atk[square] & pos.brdK[side]) return true;
+    const uint64_t occ = pos.brd;
+    const uint64_t lines = rook_attacks(square, occ, make_brd90l(occ));
+    if (lines & (pos.brdW[side] | pos.brdH[side])) return true;
+    const uint64_t diags = bishop_attacks(square, make_brd45r(occ), make_brd45l(occ));
+    return (diags & (pos.brdG[side] | pos.brdH[side])) != 0;
 }
 
 std::string compare_board_state(const position& e, const position& a) {

@@ -37,6 +37,11 @@ uint32_t stm_move(uint32_t kind, const char* from, const char* to);
 // description of the first mismatch, or "" when everything holds.
 std::string check_position(const position& p = pos);
 
+// Does `side` attack `square` in pos (its king included)? Worked out from
+// the piece boards alone, independent of the attack records and rotated
+// boards.
+bool attacks_square(int side, int square);
+
 // Compares the board state of two records field by field (keys, material,
 // counters, ply, stm, flags, root_stm, ksq, fifty, every board, crntmv below
 // ply) and the repetition table. Returns the first difference, or "" when

@@ -308,15 +308,6 @@ TEST_F(LegalityTest, EnPassantAlongTheKingsRankIsNotPlayed) {
 
 namespace {
 
-// Does `side` attack `sq` on the board as it stands?
-bool attacked_by(int side, int sq) {
-    const uint64_t pawn_from = side == WHT ? pawn_atk_b[sq] : pawn_atk_w[sq];
-    return (pawn_from & pos.brdP[side]) || (knight_atk[sq] & pos.brdS[side]) ||
-           (king_atk[sq] & pos.brdK[side]) ||
-           (bishop_attacks(sq, pos.brd45r, pos.brd45l) & (pos.brdG[side] | pos.brdH[side])) ||
-           (rook_attacks(sq, pos.brd, pos.brd90l) & (pos.brdW[side] | pos.brdH[side]));
-}
-
 // Walks the tree of generated moves; at every node out of check compares
 // is_move_legal with making the move and looking at the own king, and checks
 // that the stored-move tests take every generated move for a move and never
@@ -344,7 +335,7 @@ int64_t walk(int depth, int* mismatches) {
         const int valid = is_move_valid(m, pos);
         const int stored = is_stored_move_legal(m);
         make_tab[m & MV_KIND](m);
-        const int really = attacked_by(pos.stm, pos.ksq[mover]) ? 0 : 1;
+        const int really = attacks_square(pos.stm, pos.ksq[mover]) ? 0 : 1;
         if (legal != really || valid != 1 || (stored && !really)) {
             ++*mismatches;
             ADD_FAILURE() << "move 0x" << std::hex << (m & MV_IDENT) << std::dec << " at ply " << ply
