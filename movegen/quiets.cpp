@@ -323,7 +323,7 @@ void gen_quiets() {
     const btbat_t& bt = pos.btbat[ply];
     movlist_t& ml = pos.movlist[ply];
     const uint32_t side_bit = side_bit_of(s);
-    const uint32_t* hist = history[s][ply > iter_depth / 2 ? 1 : 0];
+    const uint32_t* hist = history_bank(s, ply);
     const uint32_t flags = pos.flags;
     const uint64_t empty = ~pos.brd;
 

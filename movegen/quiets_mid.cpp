@@ -11,12 +11,6 @@ const int8_t pref_weight2[6] = {2, 6, 6, 14, 10, 16};
 
 namespace {
 
-// History counters of the side at this ply: the first bank serves the first
-// half of the iteration, the second the deeper plies.
-inline const uint32_t* history_bank(int side) {
-    return history[side][pos.ply > iter_depth / 2 ? 1 : 0];
-}
-
 inline int phase_of(uint32_t flags) {
     if (flags & F_endgame) return QPHASE_ENDGAME;
     if (flags & F_middlegame) return QPHASE_MIDDLEGAME;
@@ -26,7 +20,7 @@ inline int phase_of(uint32_t flags) {
 inline void king_step(int side, int phase, const btbat_t& bt, movlist_t* list,
                       uint32_t side_bit) {
     static const int king_score[3] = {-20, -5, 5};
-    const uint32_t* hist = history_bank(side);
+    const uint32_t* hist = history_bank(side, pos.ply);
     const int from = bt.fldK[side];
     const uint32_t word_bits = MV_GOOD | quiet_score_byte(king_score[phase]);
     for (uint64_t b = bt.atkK[side] & ~pos.brd & ~bt.atkAll[side ^ 1]; b; b = clear_lowest(b)) {
@@ -111,7 +105,7 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
     const uint64_t empty = ~pos.brd;
     const uint64_t moved_set = moved->mask[side][cls];
     const uint32_t kind = quiet_kind[cls];
-    const uint32_t* hist = history_bank(side);
+    const uint32_t* hist = history_bank(side, pos.ply);
 
     const int w = pref_weight[cls];
     const int w2 = pref_weight2[cls];
@@ -193,7 +187,7 @@ void add_pawn_pushes(movlist_t* list, uint64_t to_squares, int side, int from_of
     // of the own colour would attack from it.
     const uint64_t* enemy_pawn_from = side == WHT ? pawn_atk_w2 : pawn_atk_b2;
     const uint64_t enemy_pawns = pos.brdP[o];
-    const uint32_t* hist = history_bank(side);
+    const uint32_t* hist = history_bank(side, pos.ply);
     while (to_squares) {
         const int to = highest_sq(to_squares);
         to_squares &= sqclr[to];
@@ -250,7 +244,7 @@ void gen_quiets_mid(const trgtk_t* rec) {
     const uint64_t bq_brd = pos.brdG[s] | pos.brdH[s];
     const moved_masks_t* moved = &pos.moved_masks[ply + 1];
 
-    add_castling(ml, s, flags, o_all, history_bank(s)[0]);
+    add_castling(ml, s, flags, o_all, history_bank(s, pos.ply)[0]);
 
     // Knights, bishops, rooks, queens.
     const uint8_t counts[5] = {0, bt.cntS[s], bt.cntG[s], bt.cntW[s], bt.cntH[s]};

@@ -9,3 +9,8 @@ extern uint32_t history[2][2][4096];
 
 // Nominal depth, in whole plies, of the iteration being searched.
 extern int32_t iter_depth;
+
+// The side's counters for a move at ply, from the bank that serves it.
+inline const uint32_t* history_bank(int side, int ply) {
+    return history[side][ply > iter_depth / 2 ? 1 : 0];
+}
