@@ -39,6 +39,20 @@ inline bool ep_opens_rank(int from, int cap, int king, int opp) {
     return (rank_atk[king][(occ >> row_shift[king]) & 255] & (pos.brdW[opp] | pos.brdH[opp])) != 0;
 }
 
+// En passant of the side to move. A rook or queen on the moving pawn's line
+// with its king turns a generated move away only when it sees the king along
+// that line; a stored move (Stored) is stricter: any such piece does.
+template <bool Stored>
+inline int ep_rule(int from, int to, int king) {
+    const int opp = pos.stm ^ 1;
+    const int cap = ep_victim_square(to, pos.stm);
+    if (ep_opens_diagonal(cap, king, opp)) return 0;
+    const uint64_t look = rook_attacks(from, pos.brd, pos.brd90l) & line_thru[from][king];
+    if ((look & (pos.brdW[opp] | pos.brdH[opp])) && (Stored || (look & sqbit[king]))) return 0;
+    if (ep_opens_rank(from, cap, king, opp)) return 0;
+    return pin_rule(from, to, king);
+}
+
 inline int null_move_allowed() {
     return (pos.incheck[pos.ply] == 0 && !(pos.flags & F_null)) ? 1 : 0;
 }
@@ -109,15 +123,8 @@ int is_move_legal(uint32_t move) {
     const int king = pos.ksq[stm];
 
     switch (legal_class[kind]) {
-        case LC_EP: {
-            const int opp = stm ^ 1;
-            const int cap = ep_victim_square(to, stm);
-            if (ep_opens_diagonal(cap, king, opp)) return 0;
-            const uint64_t look = rook_attacks(from, pos.brd, pos.brd90l) & line_thru[from][king];
-            if ((look & (pos.brdW[opp] | pos.brdH[opp])) && (look & sqbit[king])) return 0;
-            if (ep_opens_rank(from, cap, king, opp)) return 0;
-            return pin_rule(from, to, king);
-        }
+        case LC_EP:
+            return ep_rule<false>(from, to, king);
         case LC_KING:
         case LC_CASTLE:
             return 1;
@@ -195,16 +202,8 @@ int is_stored_move_legal(uint32_t move) {
     const int king = pos.ksq[stm];
 
     switch (legal_class[kind]) {
-        case LC_EP: {
-            const int cap = ep_victim_square(to, stm);
-            if (ep_opens_diagonal(cap, king, opp)) return 0;
-            // Stricter than for a generated move: any rook or queen on the
-            // pawn's line with its king turns the move away.
-            const uint64_t look = rook_attacks(from, pos.brd, pos.brd90l) & line_thru[from][king];
-            if (look & (pos.brdW[opp] | pos.brdH[opp])) return 0;
-            if (ep_opens_rank(from, cap, king, opp)) return 0;
-            return pin_rule(from, to, king);
-        }
+        case LC_EP:
+            return ep_rule<true>(from, to, king);
         case LC_KING: {
             if (bishop_attacks(to, pos.brd45r, pos.brd45l) & (pos.brdG[opp] | pos.brdH[opp])) return 0;
             if (rook_attacks(to, pos.brd, pos.brd90l) & (pos.brdW[opp] | pos.brdH[opp])) return 0;
