@@ -1,9 +1,12 @@
 #include "tests/support.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/move.h"
@@ -71,6 +74,33 @@ uint32_t stm_move(uint32_t kind, const char* from, const char* to) {
     uint32_t m = make_move_word(kind, sq(from), sq(to), pos.stm);
     if (kind_flags[kind] & (KF_CAPT | KF_PSPECIAL | KF_PROMO)) m |= MV_CAPT;
     return m;
+}
+
+std::string colour_flipped(const std::string& fen) {
+    const auto swap_case = [](char c) {
+        return static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
+                                                                             : std::toupper(c));
+    };
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, clocks;
+    in >> placement >> side >> castling >> ep;
+    std::getline(in, clocks);
+
+    std::vector<std::string> ranks(1);
+    for (char c : placement) {
+        if (c == '/')
+            ranks.emplace_back();
+        else
+            ranks.back() += swap_case(c);
+    }
+    std::string out;
+    for (size_t r = ranks.size(); r-- > 0;) out += ranks[r] + (r ? "/" : "");
+
+    std::string rights;
+    for (char want : std::string("KQkq"))
+        if (castling.find(swap_case(want)) != std::string::npos) rights += want;
+    if (ep.size() == 2) ep[1] = static_cast<char>('9' - (ep[1] - '0'));
+    return out + (side == "w" ? " b " : " w ") + (rights.empty() ? "-" : rights) + " " + ep + clocks;
 }
 
 std::string check_position(const position& p) {

@@ -30,6 +30,11 @@ uint32_t move_word(int kind, const char* squares, int side);
 // word of `kind` (MK_OO or MK_OOO).
 uint32_t stm_move(uint32_t kind, const char* from, const char* to);
 
+// The position of a FEN text with the board turned over and the colours
+// exchanged: placement, side to move, castling rights and en-passant square
+// mirrored; the move clocks as given.
+std::string colour_flipped(const std::string& fen);
+
 // Checks every invariant of the board state of `p`: piece boards pairwise
 // disjoint, colour and occupancy boards their unions, the rotated boards,
 // one king per side on ksq, keys, material and the eight counters equal to

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,39 +37,6 @@ std::string mirror_squares(const char* squares) {
     std::string m(squares);
     for (size_t i = 1; i < m.size(); i += 2) m[i] = static_cast<char>('9' - (m[i] - '0'));
     return m;
-}
-
-std::string mirror_fen(const std::string& fen) {
-    const size_t sp = fen.find(' ');
-    const std::string placement = fen.substr(0, sp);
-    std::vector<std::string> ranks;
-    size_t start = 0;
-    for (size_t i = 0; i <= placement.size(); ++i)
-        if (i == placement.size() || placement[i] == '/') {
-            ranks.push_back(placement.substr(start, i - start));
-            start = i + 1;
-        }
-    std::string out;
-    for (size_t r = ranks.size(); r-- > 0;) {
-        for (char c : ranks[r])
-            out += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                                : static_cast<char>(std::toupper(c));
-        if (r) out += '/';
-    }
-    char side = 'w';
-    std::string castling = "-", ep = "-";
-    char buf_c[8] = "-", buf_e[4] = "-";
-    std::sscanf(fen.c_str() + sp, " %c %7s %3s", &side, buf_c, buf_e);
-    castling = buf_c;
-    ep = buf_e;
-    std::string mc;
-    for (char want : std::string("KQkq"))
-        for (char c : castling)
-            if (c == (std::isupper(static_cast<unsigned char>(want)) ? std::tolower(want) : std::toupper(want)))
-                mc += want;
-    if (mc.empty()) mc = "-";
-    if (ep != "-") ep[1] = static_cast<char>('9' - (ep[1] - '0'));
-    return out + (side == 'w' ? " b " : " w ") + mc + " " + ep + " 0 1";
 }
 
 uint32_t mirror_flags(uint32_t f) {
@@ -220,7 +186,7 @@ struct black_case {
 
 black_case mirror_case(const make_case& c) {
     black_case b;
-    b.fen = mirror_fen(c.fen);
+    b.fen = colour_flipped(c.fen);
     b.squares = mirror_squares(c.squares);
     b.changes = mirror_changes(c.changes);
     const std::string k(c.kings);

@@ -3,8 +3,6 @@
 // preference masks and the key sort.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,40 +33,6 @@ std::string name(uint32_t m) {
     if ((m & MV_KIND) == MK_OO) return "O-O";
     if ((m & MV_KIND) == MK_OOO) return "O-O-O";
     return std::string(sqname[mv_from(m)]) + sqname[mv_to(m)];
-}
-
-// The position with the board turned over and the colours exchanged (board,
-// side to move and castling field; en passant must be "-").
-std::string colour_flipped(const char* fen) {
-    const std::string f(fen);
-    const size_t sp = f.find(' ');
-    std::vector<std::string> ranks;
-    for (size_t i = 0; i <= sp;) {
-        const size_t j = std::min(f.find('/', i), sp);
-        ranks.push_back(f.substr(i, j - i));
-        i = j + 1;
-    }
-    const auto swap_case = [](std::string t) {
-        for (char& c : t) c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
-                                                                          : std::toupper(c);
-        return t;
-    };
-    std::string out;
-    for (size_t k = ranks.size(); k-- > 0;) out += swap_case(ranks[k]) + (k ? "/" : "");
-    const char side = f[sp + 1] == 'w' ? 'b' : 'w';
-    const size_t cs = sp + 3;
-    const std::string castle = f.substr(cs, f.find(' ', cs) - cs);
-    std::string upper, lower;
-    for (char c : castle) {
-        if (c == '-') continue;
-        if (std::islower(static_cast<unsigned char>(c)))
-            upper += static_cast<char>(std::toupper(c));
-        else
-            lower += static_cast<char>(std::tolower(c));
-    }
-    const std::string flipped = upper + lower;
-    return out + " " + side + " " + (flipped.empty() ? "-" : flipped) +
-           f.substr(f.find(' ', cs));
 }
 
 // One generated move of a position and its expected ordering bits and score.
