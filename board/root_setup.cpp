@@ -8,9 +8,6 @@
 #include "eval/eval_tables.h"
 #include "game/root_lists.h"
 #include "movegen/attacks.h"
-#include "movegen/captures.h"
-#include "movegen/evasions.h"
-#include "movegen/quiets.h"
 
 int load_position(int n) {
     clear_position(pos);
@@ -32,14 +29,6 @@ int load_position(int n) {
     ml.cp1_next = ml.cp1_cnt = 0;
     ml.cp2_next = ml.cp2_cnt = 0;
     ml.ncp_next = ml.ncp_cnt = 0;
-    if (pos.incheck[1] != 0) {
-        gen_evasions(1);
-        ml.cp_done = 1;
-    } else {
-        gen_captures(1, 399);
-        gen_quiets();
-        remove_illegal_moves(&ml);
-    }
-    publish_root_list();
+    gen_root_list(399);
     return 1;
 }

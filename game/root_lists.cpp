@@ -47,6 +47,19 @@ void publish_root_list() {
     std::memcpy(&root_list, &pos.movlist[1], sizeof(movlist_t));
 }
 
+void gen_root_list(int32_t see_margin) {
+    movlist_t& ml = pos.movlist[1];
+    if (pos.incheck[1] != 0) {
+        gen_evasions(1);
+        ml.cp_done = 1;
+    } else {
+        gen_captures(1, see_margin);
+        gen_quiets();
+    }
+    remove_illegal_moves(&ml);
+    publish_root_list();
+}
+
 void shift_root_lists() {
     std::lock_guard<std::mutex> lock(root_lists_mutex);
     std::memcpy(&prev_root_list, &root_list, sizeof(movlist_t));
@@ -57,15 +70,6 @@ void rebuild_root_lists() {
     pos.btbat[1].done = 0;
     check_info(1);
     build_btbat();
-    movlist_t& ml = pos.movlist[1];
-    std::memset(&ml, 0, sizeof(ml));
-    if (pos.incheck[1] != 0) {
-        gen_evasions(1);
-        ml.cp_done = 1;
-    } else {
-        gen_captures(1, 0);
-        gen_quiets();
-    }
-    remove_illegal_moves(&ml);
-    publish_root_list();
+    std::memset(&pos.movlist[1], 0, sizeof(movlist_t));
+    gen_root_list(0);
 }

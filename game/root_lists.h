@@ -5,6 +5,7 @@
 // The main thread replaces them; the input thread looks the opponent's moves
 // up in them. Whoever reads or replaces them holds root_lists_mutex, so a
 // look-up never sees a half-copied list.
+#include <cstdint>
 #include <mutex>
 
 #include "movegen/movlist.h"
@@ -21,6 +22,12 @@ void remove_illegal_moves(movlist_t* ml);
 
 // Copies ply 1's move-list record into root_list, under the lock.
 void publish_root_list();
+
+// Fills ply 1's move lists (their counts zeroed, attack record and check
+// information built, pos.ply = 1) and publishes them: evasions (with
+// under-promotions) in check, else captures (with under-promotions, exchange
+// margin see_margin) and quiet moves; illegal moves removed.
+void gen_root_list(int32_t see_margin);
 
 // prev_root_list = root_list, under the lock (before a game move is made).
 void shift_root_lists();
