@@ -6,7 +6,29 @@
 
 #include <cstdint>
 
+#include "board/tables.h"
 #include "movegen/attack_record.h"
+
+// One piece class of one side in an attack record: how many, their squares,
+// their attack sets (in the order of the squares) and the union of those.
+struct class_list {
+    int count;
+    const uint8_t* fld;
+    const uint64_t* atk;
+    uint64_t all;
+};
+
+// The side's knights, bishops, rooks or queens in `bt`; any other class
+// gives an empty list without arrays.
+inline class_list class_list_of(const btbat_t& bt, int side, int cls) {
+    switch (cls) {
+        case KNIGHT: return {bt.cntS[side], bt.fldS[side], bt.atkS[side], bt.atkSall[side]};
+        case BISHOP: return {bt.cntG[side], bt.fldG[side], bt.atkG[side], bt.atkGall[side]};
+        case ROOK: return {bt.cntW[side], bt.fldW[side], bt.atkW[side], bt.atkWall[side]};
+        case QUEEN: return {bt.cntH[side], bt.fldH[side], bt.atkH[side], bt.atkHall[side]};
+        default: return {0, nullptr, nullptr, 0};
+    }
+}
 
 // Builds btbat[ply] for both sides (White's pieces of a class from the
 // highest square down, Black's from the lowest up) and then decides the game

@@ -3,6 +3,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "movegen/attacks.h"
 #include "movegen/move_sort.h"
 #include "movegen/see.h"
 
@@ -146,17 +147,8 @@ void add_piece_captures(int side, int cls, int count, int equal_max, int lower_m
     const int ply = pos.ply;
     const btbat_t& bt = pos.btbat[ply];
     const uint64_t opp = pos.brdBC[o];
-    const uint8_t* fld;
-    const uint64_t* atk;
-    uint64_t all;
-    switch (cls) {
-        case KNIGHT: fld = bt.fldS[side]; atk = bt.atkS[side]; all = bt.atkSall[side]; break;
-        case BISHOP: fld = bt.fldG[side]; atk = bt.atkG[side]; all = bt.atkGall[side]; break;
-        case ROOK: fld = bt.fldW[side]; atk = bt.atkW[side]; all = bt.atkWall[side]; break;
-        case QUEEN: fld = bt.fldH[side]; atk = bt.atkH[side]; all = bt.atkHall[side]; break;
-        default: return;
-    }
-    if (!(all & opp) || count <= 0) return;
+    const class_list cl = class_list_of(bt, side, cls);
+    if (!cl.fld || !(cl.all & opp) || count <= 0) return;
     if (count > MAX_CLASS_PIECES) count = MAX_CLASS_PIECES;
 
     const uint64_t defended = bt.atkAll[o];
@@ -164,8 +156,8 @@ void add_piece_captures(int side, int cls, int count, int equal_max, int lower_m
     const int ov_mover = order_value[cls];
 
     for (int i = count - 1; i >= 0; --i) {
-        const int from = fld[i];
-        for (uint64_t b = atk[i] & opp; b; b = clear_lowest(b)) {
+        const int from = cl.fld[i];
+        for (uint64_t b = cl.atk[i] & opp; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
             const int v = victim_class_at(o, to);
             const uint32_t w = move_word(cap_kind[cls][v], from, to) | MV_CAPT | side_bit;

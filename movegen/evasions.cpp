@@ -92,16 +92,16 @@ void promotion(movlist_t& ml, int from, int to, int victim, bool under, uint32_t
 }
 
 // Moves of the unpinned pieces of one class onto the check line.
-void piece_moves(movlist_t& ml, int s, int cls, int count, const uint8_t* fld,
-                 const uint64_t* atk, uint64_t all, uint64_t cover, uint64_t pinned,
+void piece_moves(movlist_t& ml, int s, int cls, uint64_t cover, uint64_t pinned,
                  uint32_t side_bit) {
-    if (!(all & cover)) return;
+    const class_list cl = class_list_of(pos.btbat[pos.ply], s, cls);
+    if (!(cl.all & cover)) return;
     const int o = s ^ 1;
-    if (count > MAX_CLASS_PIECES) count = MAX_CLASS_PIECES;
+    const int count = cl.count > MAX_CLASS_PIECES ? MAX_CLASS_PIECES : cl.count;
     for (int i = count - 1; i >= 0; --i) {
-        const int from = fld[i];
+        const int from = cl.fld[i];
         if (pinned & sqbit[from]) continue;
-        for (uint64_t b = atk[i] & cover & ~pos.brdBC[s]; b; b = clear_lowest(b)) {
+        for (uint64_t b = cl.atk[i] & cover & ~pos.brdBC[s]; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
             if (pos.brdBC[o] & sqbit[to]) {
                 const int v = victim_class_at(o, to);
@@ -152,14 +152,7 @@ void gen_evasions(int32_t underpromote) {
     const uint64_t pinned = pos.bindbrd[ply];
 
     // 1. Knights, bishops, rooks and queens onto the check line.
-    piece_moves(ml, s, KNIGHT, bt.cntS[s], bt.fldS[s], bt.atkS[s], bt.atkSall[s], cover, pinned,
-                side_bit);
-    piece_moves(ml, s, BISHOP, bt.cntG[s], bt.fldG[s], bt.atkG[s], bt.atkGall[s], cover, pinned,
-                side_bit);
-    piece_moves(ml, s, ROOK, bt.cntW[s], bt.fldW[s], bt.atkW[s], bt.atkWall[s], cover, pinned,
-                side_bit);
-    piece_moves(ml, s, QUEEN, bt.cntH[s], bt.fldH[s], bt.atkH[s], bt.atkHall[s], cover, pinned,
-                side_bit);
+    for (int cls = KNIGHT; cls <= QUEEN; ++cls) piece_moves(ml, s, cls, cover, pinned, side_bit);
 
     // 2. King moves, never along the line of a sliding checker.
     if (is_slider(kind1)) {

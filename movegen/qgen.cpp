@@ -6,30 +6,9 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "movegen/attacks.h"
 #include "movegen/captures.h"
 #include "movegen/see.h"
-
-namespace {
-
-// One class's piece list in the attack record.
-struct class_list {
-    int count;
-    const uint8_t* fld;
-    const uint64_t* atk;
-    uint64_t all;
-};
-
-class_list list_of(const btbat_t& bt, int side, int cls) {
-    switch (cls) {
-        case KNIGHT: return {bt.cntS[side], bt.fldS[side], bt.atkS[side], bt.atkSall[side]};
-        case BISHOP: return {bt.cntG[side], bt.fldG[side], bt.atkG[side], bt.atkGall[side]};
-        case ROOK: return {bt.cntW[side], bt.fldW[side], bt.atkW[side], bt.atkWall[side]};
-        case QUEEN: return {bt.cntH[side], bt.fldH[side], bt.atkH[side], bt.atkHall[side]};
-        default: return {0, nullptr, nullptr, 0};
-    }
-}
-
-}  // namespace
 
 void gen_qcaptures() {
     const int s = pos.stm;
@@ -109,7 +88,7 @@ void add_piece_qcaptures(int side, int cls, int count, movlist_t* list, uint32_t
     const int o = side ^ 1;
     const btbat_t& bt = pos.btbat[pos.ply];
     const uint64_t opp = pos.brdBC[o];
-    const class_list cl = list_of(bt, side, cls);
+    const class_list cl = class_list_of(bt, side, cls);
     if (!cl.fld || !(cl.all & opp) || count <= 0) return;
     if (count > MAX_CLASS_PIECES) count = MAX_CLASS_PIECES;
     const uint64_t defended = bt.atkAll[o];
@@ -152,7 +131,7 @@ void gen_qchecks() {
     static const int order[4] = {QUEEN, KNIGHT, BISHOP, ROOK};
     int added = 0;
     for (int cls : order) {
-        const class_list cl = list_of(bt, s, cls);
+        const class_list cl = class_list_of(bt, s, cls);
         const uint64_t check_sq = cls == QUEEN    ? diag | lines
                                   : cls == KNIGHT ? knight
                                   : cls == BISHOP ? diag

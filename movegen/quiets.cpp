@@ -376,35 +376,33 @@ void gen_quiets() {
     const uint64_t s_diag_movers = bt.atkGall[s] | bt.atkHall[s];  // own bishop/queen attacks
     const uint64_t o_rooks_queens = pos.brdW[o] | pos.brdH[o];
     for (int cls = KNIGHT; cls <= QUEEN; ++cls) {
-        const uint8_t* fld;
-        const uint64_t* atk;
-        int count;
+        const class_list cl = class_list_of(bt, s, cls);
         uint64_t other_defenders;  // own pieces outside the mover's class
         uint64_t lower_attacked;   // A: the mover stands attacked by a lower piece
         int pen;
         switch (cls) {
             case KNIGHT:
-                fld = bt.fldS[s]; atk = bt.atkS[s]; count = bt.cntS[s]; pen = 6;
+                pen = 6;
                 other_defenders = bt.atkGall[s] | bt.atkWall[s] | bt.atkHall[s];
                 lower_attacked = o_pawn;
                 break;
             case BISHOP:
-                fld = bt.fldG[s]; atk = bt.atkG[s]; count = bt.cntG[s]; pen = 6;
+                pen = 6;
                 other_defenders = bt.atkSall[s] | bt.atkWall[s] | bt.atkHall[s];
                 lower_attacked = o_pawn;
                 break;
             case ROOK:
-                fld = bt.fldW[s]; atk = bt.atkW[s]; count = bt.cntW[s]; pen = 4;
+                pen = 4;
                 other_defenders = bt.atkSall[s] | bt.atkGall[s] | bt.atkHall[s];
                 lower_attacked = o_pawn | o_minor;
                 break;
             default:
-                fld = bt.fldH[s]; atk = bt.atkH[s]; count = bt.cntH[s]; pen = 4;
+                pen = 4;
                 other_defenders = bt.atkSall[s] | bt.atkGall[s] | bt.atkWall[s];
                 lower_attacked = o_pawn | o_minor | o_rook;
                 break;
         }
-        if (count > MAX_CLASS_PIECES) count = MAX_CLASS_PIECES;
+        const int count = cl.count > MAX_CLASS_PIECES ? MAX_CLASS_PIECES : cl.count;
         other_defenders |= s_pawn_king;
         const int ov = order_value[cls];
         const int half = (16 - pref_weight[cls]) / 2;
@@ -413,17 +411,17 @@ void gen_quiets() {
         const uint32_t kind = quiet_kind[cls];
 
         for (int i = count - 1; i >= 0; --i) {
-            const int from = fld[i];
+            const int from = cl.fld[i];
             const int a_adj = (lower_attacked & sqbit[from]) ? ov / 2 : 0;
             // X: the piece already attacks something big from where it stands.
             uint64_t x_targets;
             switch (cls) {
                 case KNIGHT: x_targets = knight_atk[from] & o_rooks_queens; break;
-                case BISHOP: x_targets = atk[i] & o_rooks_queens; break;
-                case ROOK: x_targets = atk[i] & pos.brdH[o]; break;
-                default: x_targets = atk[i] & pos.brdH[o] & ~o_all; break;
+                case BISHOP: x_targets = cl.atk[i] & o_rooks_queens; break;
+                case ROOK: x_targets = cl.atk[i] & pos.brdH[o]; break;
+                default: x_targets = cl.atk[i] & pos.brdH[o] & ~o_all; break;
             }
-            for (uint64_t b = atk[i] & empty; b; b = clear_lowest(b)) {
+            for (uint64_t b = cl.atk[i] & empty; b; b = clear_lowest(b)) {
                 const int to = lowest_sq(b);
                 const uint32_t w = move_word(kind, from, to) | side_bit;
                 uint32_t bit;

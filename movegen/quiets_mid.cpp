@@ -4,6 +4,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "movegen/attacks.h"
 #include "movegen/quiets.h"
 #include "search/history.h"
 
@@ -64,28 +65,23 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
                       const trgtk_t* rec) {
     const int o = side ^ 1;
     const btbat_t& bt = pos.btbat[pos.ply];
-    const uint8_t* fld;
-    const uint64_t* atk;
+    const class_list cl = class_list_of(bt, side, cls);
     uint64_t other_cover;  // own attacks outside the mover's class
     uint64_t check_squares;
     switch (cls) {
         case KNIGHT:
-            fld = bt.fldS[side]; atk = bt.atkS[side];
             other_cover = bt.atkGall[side] | bt.atkWall[side] | bt.atkHall[side];
             check_squares = rec->brdchkS;
             break;
         case BISHOP:
-            fld = bt.fldG[side]; atk = bt.atkG[side];
             other_cover = bt.atkSall[side] | bt.atkWall[side] | bt.atkHall[side];
             check_squares = rec->brdchkG;
             break;
         case ROOK:
-            fld = bt.fldW[side]; atk = bt.atkW[side];
             other_cover = bt.atkSall[side] | bt.atkGall[side] | bt.atkHall[side];
             check_squares = rec->brdchkW;
             break;
         case QUEEN:
-            fld = bt.fldH[side]; atk = bt.atkH[side];
             other_cover = bt.atkSall[side] | bt.atkGall[side] | bt.atkWall[side];
             check_squares = rec->brdchkG | rec->brdchkW;
             break;
@@ -114,9 +110,9 @@ void add_piece_quiets(int side, int cls, int count, const int8_t* mask, const ui
     const int safe_plain = -(w2 / 3);
 
     for (int i = count - 1; i >= 0; --i) {
-        const int from = fld[i];
+        const int from = cl.fld[i];
         const uint64_t fb = sqbit[from];
-        const uint64_t dests = atk[i] & empty;
+        const uint64_t dests = cl.atk[i] & empty;
         if (!dests) continue;
         // E: the piece stands attacked, undefended or by something cheaper.
         const int e = ((o_all & fb) && (!(s_all & fb) || (cheaper & fb))) ? escape : 0;
