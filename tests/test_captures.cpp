@@ -12,6 +12,7 @@
 #include "movegen/attacks.h"
 #include "movegen/captures.h"
 #include "movegen/move_sort.h"
+#include "tests/move_lists.h"
 #include "tests/support.h"
 
 namespace {
@@ -22,31 +23,20 @@ uint32_t mw(uint32_t kind, int from, int to) {
 }
 uint32_t sc(int score) { return static_cast<uint32_t>(score) << MV_SCORE_SHIFT; }
 
-std::vector<uint32_t> words(const movent* list, int cnt) {
-    std::vector<uint32_t> v;
-    for (int i = 0; i < cnt; ++i) v.push_back(list[i].mv);
-    return v;
-}
-
 class Captures : public ::testing::Test {
 protected:
     void SetUp() override { init_test_tables(); }
 
-    // Sets up the position and the root's attack record and check
-    // information, with empty lists, as the root set-up does.
+    // The position ready for the generator; `last_move` (when not 0) stands
+    // as the move that led to it.
     ::testing::AssertionResult prepare(const char* fen, uint32_t last_move = 0) {
-        ::testing::AssertionResult r = set_fen(fen);
-        if (!r) return r;
-        if (last_move) pos.crntmv[0] = last_move;
-        pos.btbat[pos.ply].done = 0;
-        build_btbat();
-        check_info(1);
-        std::memset(&pos.movlist[pos.ply], 0, sizeof(movlist_t));
+        ::testing::AssertionResult r = prepare_fen(fen);
+        if (r && last_move) pos.crntmv[0] = last_move;
         return r;
     }
     movlist_t& ml() { return pos.movlist[pos.ply]; }
-    std::vector<uint32_t> cp1() { return words(ml().CP1, ml().cp1_cnt); }
-    std::vector<uint32_t> cp2() { return words(ml().CP2, ml().cp2_cnt); }
+    std::vector<uint32_t> cp1() { return move_words(ml().CP1, ml().cp1_cnt); }
+    std::vector<uint32_t> cp2() { return move_words(ml().CP2, ml().cp2_cnt); }
 };
 
 // One capture per position: where it lands and with which word.

@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "movegen/attacks.h"
 #include "movegen/evasions.h"
+#include "tests/move_lists.h"
 #include "tests/support.h"
 
 namespace {
@@ -21,24 +22,15 @@ protected:
     // Sets the position up and generates its evasions at ply 1.
     void generate(const char* fen, int underpromote) {
         ASSERT_TRUE(set_fen(fen));
-        pos.btbat[1].done = 0;
-        build_btbat();
-        ASSERT_EQ(check_info(1), 1) << "not in check: " << fen;
-        movlist_t& ml = pos.movlist[1];
-        ml.cp1_next = ml.cp1_cnt = ml.cp2_next = ml.cp2_cnt = 0;
+        ASSERT_EQ(prepare_ply(), 1) << "not in check: " << fen;
         gen_evasions(underpromote);
     }
 
     std::vector<uint32_t> cp1() const {
-        return collect(pos.movlist[1].CP1, pos.movlist[1].cp1_cnt);
+        return move_words(pos.movlist[1].CP1, pos.movlist[1].cp1_cnt);
     }
     std::vector<uint32_t> cp2() const {
-        return collect(pos.movlist[1].CP2, pos.movlist[1].cp2_cnt);
-    }
-    static std::vector<uint32_t> collect(const movent* list, int n) {
-        std::vector<uint32_t> v;
-        for (int i = 0; i < n; ++i) v.push_back(list[i].mv);
-        return v;
+        return move_words(pos.movlist[1].CP2, pos.movlist[1].cp2_cnt);
     }
 };
 
@@ -48,10 +40,6 @@ uint32_t mv(uint32_t kind, int from, int to, int side = WHT) {
 
 uint32_t score(uint32_t m) {
     return mv_score(m);
-}
-
-bool has_move(const std::vector<uint32_t>& list, uint32_t m) {
-    return std::any_of(list.begin(), list.end(), [&](uint32_t x) { return same_move(x, m); });
 }
 
 // Double check by a rook and a pawn: the king may not step onto the rook's

@@ -11,6 +11,7 @@
 #include "movegen/captures.h"
 #include "movegen/legality.h"
 #include "movegen/quiets.h"
+#include "tests/move_lists.h"
 #include "tests/support.h"
 
 namespace {
@@ -275,16 +276,11 @@ TEST_F(LegalityTest, EnPassantNeedsTheDoubleStepJustPlayed) {
 
 // Generated moves of the side to move accepted by is_move_legal.
 int count_legal_moves() {
-    build_btbat();
-    check_info(1);
-    movlist_t& list = pos.movlist[pos.ply];
-    list.cp1_cnt = list.cp2_cnt = list.ncp_cnt = 0;
+    prepare_ply();
     gen_captures(1, 0);
     gen_quiets();
     int n = 0;
-    for (int i = 0; i < list.cp1_cnt; ++i) n += is_move_legal(list.CP1[i].mv);
-    for (int i = 0; i < list.cp2_cnt; ++i) n += is_move_legal(list.CP2[i].mv);
-    for (int i = 0; i < list.ncp_cnt; ++i) n += is_move_legal(list.NCP[i].mv);
+    for (uint32_t m : all_moves(pos.movlist[pos.ply])) n += is_move_legal(m);
     return n;
 }
 
@@ -314,22 +310,12 @@ namespace {
 // accept an illegal one. Returns the number of moves compared.
 int64_t walk(int depth, int* mismatches) {
     const int ply = pos.ply;
-    pos.btbat[ply].done = 0;
-    build_btbat();
-    if (check_info(1)) return 0;   // evasions come from their own generator
-    movlist_t& l = pos.movlist[ply];
-    l.cp1_cnt = l.cp1_next = l.cp2_cnt = l.cp2_next = l.ncp_cnt = l.ncp_next = 0;
+    if (prepare_ply()) return 0;   // evasions come from their own generator
     gen_captures(1, 0);
     gen_quiets();
-    uint32_t moves[CP1_CAP + CP2_CAP + NCP_CAP];
-    int n = 0;
-    for (int i = 0; i < l.cp1_cnt; ++i) moves[n++] = l.CP1[i].mv;
-    for (int i = 0; i < l.cp2_cnt; ++i) moves[n++] = l.CP2[i].mv;
-    for (int i = 0; i < l.ncp_cnt; ++i) moves[n++] = l.NCP[i].mv;
 
     int64_t compared = 0;
-    for (int i = 0; i < n; ++i) {
-        const uint32_t m = moves[i];
+    for (const uint32_t m : all_moves(pos.movlist[ply])) {
         const int mover = pos.stm;
         const int legal = is_move_legal(m);
         const int valid = is_move_valid(m, pos);

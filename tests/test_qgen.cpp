@@ -16,35 +16,18 @@
 #include "movegen/captures.h"
 #include "movegen/qgen.h"
 #include "movegen/see.h"
+#include "tests/move_lists.h"
 #include "tests/perft.h"
 #include "tests/support.h"
 
 namespace {
 
-void prepare_ply() {
-    pos.btbat[pos.ply].done = 0;
-    build_btbat();
-    check_info(1);
-    movlist_t& ml = pos.movlist[pos.ply];
-    ml.cp1_next = ml.cp1_cnt = ml.cp2_next = ml.cp2_cnt = 0;
-}
-
 std::vector<uint32_t> cp1() {
-    const movlist_t& ml = pos.movlist[pos.ply];
-    std::vector<uint32_t> v;
-    for (int i = 0; i < ml.cp1_cnt; ++i) v.push_back(ml.CP1[i].mv);
-    return v;
+    return move_words(pos.movlist[pos.ply].CP1, pos.movlist[pos.ply].cp1_cnt);
 }
 
 uint32_t mv(uint32_t kind, int from, int to, int side = WHT) {
     return make_move_word(kind, from, to, side);
-}
-
-// The generated word of `m` (by identity), or 0.
-uint32_t find(const std::vector<uint32_t>& list, uint32_t m) {
-    for (uint32_t x : list)
-        if (same_move(x, m)) return x;
-    return 0;
 }
 
 class QGen : public ::testing::Test {
@@ -52,10 +35,13 @@ protected:
     void SetUp() override { init_test_tables(); }
 
     void qcaptures(const char* fen) {
-        ASSERT_TRUE(set_fen(fen));
-        prepare_ply();
+        ASSERT_TRUE(prepare_fen(fen));
         pos.movlist[1].qs_see_mode = 7;  // must be cleared on entry
         gen_qcaptures();
+    }
+    void qchecks(const char* fen) {
+        ASSERT_TRUE(prepare_fen(fen));
+        gen_qchecks();
     }
 };
 
@@ -90,7 +76,7 @@ TEST_F(QGen, CaptureScoresBitsAndExchangeMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         qcaptures(c.fen);
-        const uint32_t m = find(cp1(), c.move);
+        const uint32_t m = find_move(cp1(), c.move);
         ASSERT_NE(m, 0u);
         EXPECT_EQ(m & ~MV_SCORE & ~MV_IDENT, MV_CAPT | MV_GOOD | (c.bits & ~MV_BLACK));
         EXPECT_EQ(mv_score(m), c.score);
@@ -121,30 +107,22 @@ TEST_F(QGen, QueenPromotionsOnlyAndNoCaptureOfADefendedPiece) {
 TEST_F(QGen, AtMostTwoQuietChecksThatDoNotLose) {
     // Queen check squares in the order generated: d8 and d7 lose the queen
     // to the king, h5 and a4 are safe; e2 would be the third.
-    ASSERT_TRUE(set_fen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1"));
-    prepare_ply();
-    gen_qchecks();
+    qchecks("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
     const uint32_t bits = MV_CHECK | MV_GOOD | (32u << MV_SCORE_SHIFT);
     EXPECT_EQ(cp1(), (std::vector<uint32_t>{mv(MK_H, SQ_D1, SQ_H5) | bits,
                                              mv(MK_H, SQ_D1, SQ_A4) | bits}));
 
     // Knights: both safe checks; with a queen beside them the queen's two
     // come first and end the list.
-    ASSERT_TRUE(set_fen("4k3/8/8/8/4N3/8/8/4K3 w - - 0 1"));
-    prepare_ply();
-    gen_qchecks();
+    qchecks("4k3/8/8/8/4N3/8/8/4K3 w - - 0 1");
     EXPECT_EQ(cp1(), (std::vector<uint32_t>{mv(MK_S, SQ_E4, SQ_D6) | bits,
                                              mv(MK_S, SQ_E4, SQ_F6) | bits}));
-    ASSERT_TRUE(set_fen("4k3/8/8/8/4N3/8/8/3QK3 w - - 0 1"));
-    prepare_ply();
-    gen_qchecks();
+    qchecks("4k3/8/8/8/4N3/8/8/3QK3 w - - 0 1");
     EXPECT_EQ(cp1(), (std::vector<uint32_t>{mv(MK_H, SQ_D1, SQ_H5) | bits,
                                              mv(MK_H, SQ_D1, SQ_A4) | bits}));
 
     // Black: a6 and f3 check; g2 would lose the queen to the king.
-    ASSERT_TRUE(set_fen("q3k3/8/8/8/8/8/8/5K2 b - - 0 1"));
-    prepare_ply();
-    gen_qchecks();
+    qchecks("q3k3/8/8/8/8/8/8/5K2 b - - 0 1");
     EXPECT_EQ(cp1(), (std::vector<uint32_t>{mv(MK_H, SQ_A8, SQ_A6, BLK) | bits,
                                              mv(MK_H, SQ_A8, SQ_F3, BLK) | bits}));
 }

@@ -16,6 +16,7 @@
 #include "movegen/move_sort.h"
 #include "movegen/quiets.h"
 #include "search/history.h"
+#include "tests/move_lists.h"
 #include "tests/perft.h"
 #include "tests/support.h"
 
@@ -52,15 +53,6 @@ protected:
         iter_depth = 0;
     }
 
-    ::testing::AssertionResult prepare(const char* fen) {
-        ::testing::AssertionResult r = set_fen(fen);
-        if (!r) return r;
-        pos.btbat[pos.ply].done = 0;
-        build_btbat();
-        check_info(1);
-        std::memset(&pos.movlist[pos.ply], 0, sizeof(movlist_t));
-        return r;
-    }
     movlist_t& ml() { return pos.movlist[pos.ply]; }
 
     // The generated entry of the move, or a zero entry when it is absent.
@@ -78,7 +70,7 @@ protected:
     void check_grades(const grade_case (&cases)[N]) {
         for (const grade_case& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_TRUE(prepare(c.fen));
+            ASSERT_TRUE(prepare_fen(c.fen));
             gen_quiets();
             const movent e = find(c.kind, c.from, c.to);
             ASSERT_NE(e.mv, 0u);
@@ -93,7 +85,7 @@ protected:
 };
 
 TEST_F(Quiets, StartPositionOrder) {
-    ASSERT_TRUE(prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+    ASSERT_TRUE(prepare_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
     ASSERT_TRUE(pos.flags & F_opening);
     gen_quiets();
     const std::vector<std::string> order{
@@ -114,7 +106,7 @@ TEST_F(Quiets, StartPositionOrder) {
 }
 
 TEST_F(Quiets, BlackStartPositionMirrorsTheScores) {
-    ASSERT_TRUE(prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+    ASSERT_TRUE(prepare_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
     gen_quiets();
     // Black's opening pawn mask prefers d6-e6, c5-e5 and c4-e4. Black's
     // knights are listed from the lowest square up, so g8 moves first; pawn
@@ -132,13 +124,13 @@ TEST_F(Quiets, HistoryKeyOrdersEqualScoresAndPicksTheBank) {
     const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     history[WHT][1][SQ_A2 + 64 * SQ_A3] = 5;
     history[WHT][0][SQ_H2 + 64 * SQ_H3] = 9;
-    ASSERT_TRUE(prepare(fen));
+    ASSERT_TRUE(prepare_fen(fen));
     gen_quiets();
     EXPECT_EQ(find(MK_PUSH, SQ_A2, SQ_A3).key, 5u);
     EXPECT_EQ(names()[7], "a2a3");  // first of the score-29 group
 
     iter_depth = 2;
-    ASSERT_TRUE(prepare(fen));
+    ASSERT_TRUE(prepare_fen(fen));
     gen_quiets();
     EXPECT_EQ(find(MK_PUSH, SQ_H2, SQ_H3).key, 9u);
     EXPECT_EQ(find(MK_PUSH, SQ_A2, SQ_A3).key, 0u);
@@ -148,7 +140,7 @@ TEST_F(Quiets, HistoryKeyOrdersEqualScoresAndPicksTheBank) {
 TEST_F(Quiets, QueenAttackedByAPawn) {
     // The queen on d4 is defended by c3 and attacked by e5: V 1600. The c4
     // knight stands attacked by the b5 pawn (A adjustment), b1 does not.
-    ASSERT_TRUE(prepare("6k1/8/8/1p2p3/2NQ4/2P5/8/1N4K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6k1/8/8/1p2p3/2NQ4/2P5/8/1N4K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_S, SQ_B1, SQ_A3), MV_BAD | sc(-3));
     EXPECT_EQ(grade(MK_S, SQ_B1, SQ_D2), MV_BAD | sc(-3));
@@ -190,19 +182,19 @@ TEST_F(Quiets, UndefendedQueenAndOtherThreatRows) {
 
 TEST_F(Quiets, RookIntoAttackWithAndWithoutSupportBehind) {
     // a5 is attacked by the c6 knight and covered by nothing White has.
-    ASSERT_TRUE(prepare("6k1/8/2n5/8/8/R7/8/6K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6k1/8/2n5/8/8/R7/8/6K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_W, SQ_A3, SQ_A5), MV_BAD | sc(-11));
 
     // A second rook on a1 behind a3 sees through it: the exchange decides.
     // NxR, RxN loses 300 for White: d = -1, score 4 * -1.
-    ASSERT_TRUE(prepare("6k1/8/2n5/8/8/R7/8/R5K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6k1/8/2n5/8/8/R7/8/R5K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_W, SQ_A3, SQ_A5), MV_BAD | sc(-4));
 
     // A rook behind, but along another line (b3 does not attack a3 through a
     // line beyond a3 as seen from a5): no exchange test.
-    ASSERT_TRUE(prepare("6k1/8/2n5/8/8/RR6/8/6K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6k1/8/2n5/8/8/RR6/8/6K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_W, SQ_A3, SQ_A5), MV_BAD | sc(-11));
 }
@@ -232,7 +224,7 @@ TEST_F(Quiets, ThreatAnsweredByCheckOrByAttackingABiggerPiece) {
     // goes where the g8 rook attacks and the h4 pawn covers: RxN, PxR would
     // cost Black, so the balance is 0; the knight checks the f7 king: good,
     // d + 5.
-    ASSERT_TRUE(prepare("6r1/5k2/8/1p6/R6P/5N2/8/7K w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6r1/5k2/8/1p6/R6P/5N2/8/7K w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_S, SQ_F3, SQ_G5), MV_GOOD | sc(5));
     // Nf3-e5 is attacked by nobody: a safe move while another piece hangs,
@@ -241,11 +233,11 @@ TEST_F(Quiets, ThreatAnsweredByCheckOrByAttackingABiggerPiece) {
 
     // X test: Nf3-e5 (the f6 king attacks e5, the d4 pawn covers it) with an
     // enemy rook on d2 a knight's move from f3: good, d + 5.
-    ASSERT_TRUE(prepare("8/8/5k2/1p6/R2P4/5N2/3r4/6K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("8/8/5k2/1p6/R2P4/5N2/3r4/6K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_S, SQ_F3, SQ_E5), MV_GOOD | sc(5));
     // Without the rook: bad, d - ov - pen = -9.
-    ASSERT_TRUE(prepare("8/8/5k2/1p6/R2P4/5N2/8/6K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("8/8/5k2/1p6/R2P4/5N2/8/6K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_S, SQ_F3, SQ_E5), MV_BAD | sc(-9));
 }
@@ -254,7 +246,7 @@ TEST_F(Quiets, LosingQueenMoveUnderThreatIsClamped) {
     // The a4 rook is attacked by a pawn (V 700). Qd1-d4: PxQ, NxP loses 1600
     // for White: 4 * -5 - 4 - 15 = -39, brought up to -31 (MV_SCORE 1), so
     // it still sorts last instead of wrapping to the top of the list.
-    ASSERT_TRUE(prepare("6k1/8/8/1p2p3/R7/1N6/8/3Q2K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6k1/8/8/1p2p3/R7/1N6/8/3Q2K1 w - - 0 1"));
     gen_quiets();
     EXPECT_EQ(grade(MK_H, SQ_D1, SQ_D4), MV_BAD | sc(-31));
     EXPECT_EQ(mv_score(ml().NCP[ml().ncp_cnt - 1].mv), 1u);
@@ -264,7 +256,7 @@ TEST_F(Quiets, LosingQueenMoveUnderThreatIsClamped) {
 TEST_F(Quiets, PawnPushes) {
     // A pawn on the seventh rank gives no quiet move (its promotions come
     // from gen_captures); a blocked pawn gives none either.
-    ASSERT_TRUE(prepare("6k1/1P6/8/8/8/4p3/4P3/6K1 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("6k1/1P6/8/8/8/4p3/4P3/6K1 w - - 0 1"));
     gen_quiets();
     for (int i = 0; i < ml().ncp_cnt; ++i)
         EXPECT_NE(ml().NCP[i].mv & MV_KIND, static_cast<uint32_t>(MK_PUSH)) << name(ml().NCP[i].mv);
@@ -304,7 +296,7 @@ TEST_F(Quiets, PawnPushes) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        ASSERT_TRUE(prepare(r.fen));
+        ASSERT_TRUE(prepare_fen(r.fen));
         gen_quiets();
         EXPECT_EQ(grade(MK_PUSH, r.from, r.to), r.grade);
     }
@@ -331,20 +323,20 @@ TEST_F(Quiets, CastlingConditions) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        ASSERT_TRUE(prepare(r.fen));
+        ASSERT_TRUE(prepare_fen(r.fen));
         gen_quiets();
         EXPECT_EQ(find(MK_OO, 0, 0).mv, r.oo ? MV_W_OO : 0u);
         EXPECT_EQ(find(MK_OOO, 0, 0).mv, r.ooo ? MV_W_OOO : 0u);
         // The same with the colours exchanged.
         const std::string black = colour_flipped(r.fen);
-        ASSERT_TRUE(prepare(black.c_str()));
+        ASSERT_TRUE(prepare_fen(black.c_str()));
         gen_quiets();
         EXPECT_EQ(find(MK_OO, 0, 0).mv, r.oo ? MV_B_OO : 0u) << black;
         EXPECT_EQ(find(MK_OOO, 0, 0).mv, r.ooo ? MV_B_OOO : 0u) << black;
     }
 
     // Black, both sides.
-    ASSERT_TRUE(prepare("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"));
+    ASSERT_TRUE(prepare_fen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"));
     gen_quiets();
     EXPECT_EQ(find(MK_OO, 0, 0).mv, MV_B_OO);
     EXPECT_EQ(find(MK_OOO, 0, 0).mv, MV_B_OOO);
@@ -365,7 +357,7 @@ TEST_F(Quiets, KingMovesByPhaseAndNeverIntoAttack) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.fen);
-        ASSERT_TRUE(prepare(r.fen));
+        ASSERT_TRUE(prepare_fen(r.fen));
         gen_quiets();
         int kings = 0;
         for (int i = 0; i < ml().ncp_cnt; ++i) {
@@ -381,7 +373,7 @@ TEST_F(Quiets, KingMovesByPhaseAndNeverIntoAttack) {
 
 TEST_F(Quiets, GivesCheckByKind) {
     // Black king on e8; the record names the squares from which White attacks it.
-    ASSERT_TRUE(prepare("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+    ASSERT_TRUE(prepare_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
     trgtk_t rec{};
     fill_trgtk(&rec, SQ_E8, BLK);
     struct row {
@@ -454,7 +446,7 @@ TEST_F(Quiets, EveryCallRestoresTheMasks) {
         EXPECT_EQ(std::memcmp(pref_masks[m], pref_backup[m], 64), 0) << m;
     pref_knight_w_open[SQ_C3] = 0;
     pref_pawn_w_open[SQ_A3] = 1;
-    ASSERT_TRUE(prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+    ASSERT_TRUE(prepare_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
     gen_quiets();
     EXPECT_EQ(pref_knight_w_open[SQ_C3], 1);
     EXPECT_EQ(pref_pawn_w_open[SQ_A3], 0);
@@ -480,14 +472,12 @@ TEST_F(Quiets, LegalMoveCountsOfPublicPositions) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.fen);
-        ASSERT_TRUE(prepare(r.fen));
+        ASSERT_TRUE(prepare_fen(r.fen));
         if (pos.incheck[pos.ply]) continue;  // evasions are another generator's
         gen_captures(1, 0);
         gen_quiets();
         int legal = 0;
-        for (int i = 0; i < ml().cp1_cnt; ++i) legal += is_move_legal(ml().CP1[i].mv);
-        for (int i = 0; i < ml().cp2_cnt; ++i) legal += is_move_legal(ml().CP2[i].mv);
-        for (int i = 0; i < ml().ncp_cnt; ++i) legal += is_move_legal(ml().NCP[i].mv);
+        for (uint32_t m : all_moves(ml())) legal += is_move_legal(m);
         EXPECT_EQ(legal, r.moves);
         EXPECT_LE(ml().ncp_cnt, NCP_CAP);
     }
@@ -520,7 +510,7 @@ TEST_F(Quiets, PerftWithoutChecksAtInnerNodes) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.fen);
-        ASSERT_TRUE(prepare(r.fen));
+        ASSERT_TRUE(prepare_fen(r.fen));
         inner_check_watch watch{pos.ply + r.depth, false};
         perft_detail::stopped = false;
         EXPECT_EQ(perft(r.depth, watch_inner_checks, &watch), r.nodes);

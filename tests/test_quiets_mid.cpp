@@ -15,6 +15,7 @@
 #include "movegen/quiets.h"
 #include "movegen/quiets_mid.h"
 #include "search/history.h"
+#include "tests/move_lists.h"
 #include "tests/perft.h"
 #include "tests/support.h"
 
@@ -26,6 +27,11 @@ uint32_t mw(uint32_t kind, int from, int to, int side = WHT) {
 uint32_t sc(int byte) { return static_cast<uint32_t>(byte) << MV_SCORE_SHIFT; }
 
 constexpr uint32_t ORDER_BITS = MV_BAD | MV_DOUBT | MV_GOOD | MV_CHECK;
+
+// The words of the current ply's quiet list.
+std::vector<uint32_t> ncp_words() {
+    return move_words(pos.movlist[pos.ply].NCP, pos.movlist[pos.ply].ncp_cnt);
+}
 
 class QuietsMid : public ::testing::Test {
 protected:
@@ -43,11 +49,8 @@ protected:
     ::testing::AssertionResult prepare(const char* fen, uint32_t phase = 0) {
         ::testing::AssertionResult r = set_fen(fen);
         if (!r) return r;
-        pos.btbat[pos.ply].done = 0;
-        build_btbat();
-        if (check_info(1)) return ::testing::AssertionFailure() << "in check: " << fen;
+        if (prepare_ply()) return ::testing::AssertionFailure() << "in check: " << fen;
         if (phase) pos.flags = (pos.flags & ~F_PHASE) | phase;
-        std::memset(&pos.movlist[pos.ply], 0, sizeof(movlist_t));
         std::memset(&pos.moved_masks[pos.ply + 1], 0, sizeof(moved_masks_t));
         return r;
     }
@@ -58,19 +61,10 @@ protected:
         gen_quiets_mid(&rec);
     }
 
-    std::vector<uint32_t> list() const {
-        const movlist_t& ml = pos.movlist[pos.ply];
-        std::vector<uint32_t> v;
-        for (int i = 0; i < ml.ncp_cnt; ++i) v.push_back(ml.NCP[i].mv);
-        return v;
-    }
+    std::vector<uint32_t> list() const { return ncp_words(); }
 
     // The generated word of a move (0 when absent).
-    uint32_t find(uint32_t move) const {
-        for (uint32_t w : list())
-            if (same_move(w, move)) return w;
-        return 0;
-    }
+    uint32_t find(uint32_t move) const { return find_move(list(), move); }
 };
 
 // ---- Scores of single moves ---------------------------------------------------
@@ -361,13 +355,6 @@ struct tree_stats {
 
 void fault(tree_stats& st, const std::string& what) {
     if (st.first_fault.empty()) st.first_fault = what + " (ply " + std::to_string(pos.ply) + ")";
-}
-
-std::vector<uint32_t> ncp_words() {
-    const movlist_t& ml = pos.movlist[pos.ply];
-    std::vector<uint32_t> v;
-    for (int i = 0; i < ml.ncp_cnt; ++i) v.push_back(ml.NCP[i].mv);
-    return v;
 }
 
 void compare_generators(tree_stats& st) {

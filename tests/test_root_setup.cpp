@@ -18,27 +18,13 @@
 #include "movegen/captures.h"
 #include "movegen/legality.h"
 #include "movegen/quiets.h"
-#include "tests/perft.h"
+#include "tests/move_lists.h"
 #include "tests/support.h"
 
 namespace {
 
-std::vector<uint32_t> all_moves(const movlist_t& ml) {
-    std::vector<uint32_t> v;
-    for (int i = 0; i < ml.cp1_cnt; ++i) v.push_back(ml.CP1[i].mv);
-    for (int i = 0; i < ml.cp2_cnt; ++i) v.push_back(ml.CP2[i].mv);
-    for (int i = 0; i < ml.ncp_cnt; ++i) v.push_back(ml.NCP[i].mv);
-    return v;
-}
-
 int root_count() {
     return root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt;
-}
-
-bool has_move(const std::vector<uint32_t>& list, uint32_t m) {
-    for (uint32_t x : list)
-        if (same_move(x, m)) return true;
-    return false;
 }
 
 // Every root move is distinct, of the side to move, and leaves the mover's
@@ -190,17 +176,12 @@ TEST_F(RootSetup, MendedGeneratorCasesAtTheRoot) {
 TEST_F(RootSetup, ExchangeMarginOfLoadAndRebuild) {
     load_fen("4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1");
     const uint32_t rxn = make_move_word(MK_WxS, SQ_D1, SQ_D5, WHT);
-    const auto cp = [](const movent* l, int n) {
-        std::vector<uint32_t> v;
-        for (int i = 0; i < n; ++i) v.push_back(l[i].mv);
-        return v;
-    };
-    EXPECT_TRUE(has_move(cp(root_list.CP1, root_list.cp1_cnt), rxn));
+    EXPECT_TRUE(has_move(move_words(root_list.CP1, root_list.cp1_cnt), rxn));
     const int count = root_count();
 
     rebuild_root_lists();
-    EXPECT_FALSE(has_move(cp(root_list.CP1, root_list.cp1_cnt), rxn));
-    const std::vector<uint32_t> bad = cp(root_list.CP2, root_list.cp2_cnt);
+    EXPECT_FALSE(has_move(move_words(root_list.CP1, root_list.cp1_cnt), rxn));
+    const std::vector<uint32_t> bad = move_words(root_list.CP2, root_list.cp2_cnt);
     ASSERT_TRUE(has_move(bad, rxn));
     EXPECT_NE(bad[0] & MV_BAD, 0u);
     EXPECT_EQ(root_count(), count);
@@ -235,9 +216,7 @@ TEST_F(RootSetup, RemoveIllegalMovesCompactsInOrder) {
     remove_illegal_moves(&ml);
     EXPECT_EQ(ml.cp_done, 1);
     EXPECT_EQ(ml.ncp_done, 1);
-    std::vector<uint32_t> got;
-    for (int i = 0; i < ml.ncp_cnt; ++i) got.push_back(ml.NCP[i].mv);
-    EXPECT_EQ(got, expected_ncp);
+    EXPECT_EQ(move_words(ml.NCP, ml.ncp_cnt), expected_ncp);
     for (int i = ml.ncp_cnt; i < old_ncp; ++i) {
         EXPECT_EQ(ml.NCP[i].mv, 0u);
         EXPECT_EQ(ml.NCP[i].key, 0u);
