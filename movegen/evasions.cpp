@@ -24,6 +24,22 @@ inline bool is_slider(int cls) {
     return cls == BISHOP || cls == ROOK || cls == QUEEN;
 }
 
+// A move of s's piece of class cls, knight to king, into CP1: a capture of
+// whatever stands on `to`, else a quiet move.
+inline void add_step(movlist_t& ml, int s, int cls, int from, int to, uint32_t side_bit) {
+    const int o = s ^ 1;
+    if (pos.brdBC[o] & sqbit[to]) {
+        const int v = victim_class_at(o, to);
+        append_move(ml.CP1, ml.cp1_cnt,
+                    move_word(cap_kind[cls][v], from, to) | side_bit | MV_CAPT | MV_GOOD |
+                        SCORE_CAPT,
+                    0);
+    } else {
+        append_move(ml.CP1, ml.cp1_cnt,
+                    move_word(quiet_kind[cls], from, to) | side_bit | MV_GOOD | SCORE_QUIET, 0);
+    }
+}
+
 // The king steps to every square of its attack set that holds no own piece
 // and that the opponent does not attack, except those `skip` marks.
 template <typename Skip>
@@ -34,16 +50,7 @@ void king_moves(movlist_t& ml, int s, uint32_t side_bit, Skip skip) {
     for (uint64_t b = bt.atkK[s] & ~pos.brdBC[s] & ~bt.atkAll[o]; b; b = clear_lowest(b)) {
         const int t = lowest_sq(b);
         if (skip(t)) continue;
-        if (pos.brdBC[o] & sqbit[t]) {
-            const int v = victim_class_at(o, t);
-            append_move(ml.CP1, ml.cp1_cnt,
-                        move_word(cap_kind[KING][v], k, t) | side_bit | MV_CAPT | MV_GOOD |
-                            SCORE_CAPT,
-                        0);
-        } else {
-            append_move(ml.CP1, ml.cp1_cnt,
-                        move_word(MK_K, k, t) | side_bit | MV_GOOD | SCORE_QUIET, 0);
-        }
+        add_step(ml, s, KING, k, t, side_bit);
     }
 }
 
@@ -96,25 +103,12 @@ void piece_moves(movlist_t& ml, int s, int cls, uint64_t cover, uint64_t pinned,
                  uint32_t side_bit) {
     const class_list cl = class_list_of(pos.btbat[pos.ply], s, cls);
     if (!(cl.all & cover)) return;
-    const int o = s ^ 1;
     const int count = cl.count > MAX_CLASS_PIECES ? MAX_CLASS_PIECES : cl.count;
     for (int i = count - 1; i >= 0; --i) {
         const int from = cl.fld[i];
         if (pinned & sqbit[from]) continue;
-        for (uint64_t b = cl.atk[i] & cover & ~pos.brdBC[s]; b; b = clear_lowest(b)) {
-            const int to = lowest_sq(b);
-            if (pos.brdBC[o] & sqbit[to]) {
-                const int v = victim_class_at(o, to);
-                append_move(ml.CP1, ml.cp1_cnt,
-                            move_word(cap_kind[cls][v], from, to) | side_bit | MV_CAPT | MV_GOOD |
-                                SCORE_CAPT,
-                            0);
-            } else {
-                append_move(ml.CP1, ml.cp1_cnt,
-                            move_word(quiet_kind[cls], from, to) | side_bit | MV_GOOD | SCORE_QUIET,
-                            0);
-            }
-        }
+        for (uint64_t b = cl.atk[i] & cover & ~pos.brdBC[s]; b; b = clear_lowest(b))
+            add_step(ml, s, cls, from, lowest_sq(b), side_bit);
     }
 }
 
