@@ -59,11 +59,15 @@ bool perft_checks_nodes() {
     return PERFT_CHECK_EVERY_NODE != 0;
 }
 
-uint64_t perft_run(int depth) {
-    failure_text.clear();
+uint64_t perft_visit(int depth, perft_visit_fn visit, void* ctx) {
     perft_detail::stopped = false;
     perft_detail::failure = nullptr;
-    const uint64_t nodes = perft_checks_nodes() ? perft(depth, check_node, nullptr) : perft(depth);
+    return perft(depth, visit, ctx);
+}
+
+uint64_t perft_run(int depth) {
+    failure_text.clear();
+    const uint64_t nodes = perft_visit(depth, perft_checks_nodes() ? check_node : nullptr, nullptr);
     if (perft_detail::stopped && failure_text.empty() && perft_detail::failure)
         failure_text = perft_detail::failure;
     return nodes;

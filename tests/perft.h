@@ -147,5 +147,10 @@ std::string perft_setup(const char* fen);
 uint64_t perft_run(int depth);
 std::string perft_failure();
 
+// perft(depth, visit, ctx) with no earlier stop standing: a test's own
+// checks at every node. perft_detail::stopped and failure tell afterwards
+// whether the walk was cut short.
+uint64_t perft_visit(int depth, perft_visit_fn visit, void* ctx);
+
 // True when perft_run checks every node.
 bool perft_checks_nodes();

@@ -224,8 +224,7 @@ TEST_F(QGen, AgreesWithTheMainGeneratorOverPerftTrees) {
         SCOPED_TRACE(tr.fen);
         ASSERT_EQ(perft_setup(tr.fen), "");
         tree_check t;
-        perft_detail::stopped = false;
-        perft(tr.depth, visit_node, &t);
+        perft_visit(tr.depth, visit_node, &t);
         EXPECT_EQ(t.failure, "");
         EXPECT_GT(t.nodes, 100u);
         checks += t.checks;

@@ -512,8 +512,7 @@ TEST_F(Quiets, PerftWithoutChecksAtInnerNodes) {
         SCOPED_TRACE(r.fen);
         ASSERT_TRUE(prepare_fen(r.fen));
         inner_check_watch watch{pos.ply + r.depth, false};
-        perft_detail::stopped = false;
-        EXPECT_EQ(perft(r.depth, watch_inner_checks, &watch), r.nodes);
+        EXPECT_EQ(perft_visit(r.depth, watch_inner_checks, &watch), r.nodes);
         EXPECT_FALSE(watch.met_check);
         EXPECT_FALSE(perft_detail::stopped) << perft_detail::failure;
         EXPECT_EQ(pos.ply, 1);

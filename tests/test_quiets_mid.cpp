@@ -426,8 +426,7 @@ TEST_F(QuietsMid, SameMovesAsGenQuietsOverPerftTrees) {
         SCOPED_TRACE(t.name);
         ASSERT_EQ(perft_setup(t.fen), "");
         tree_stats st;
-        perft_detail::stopped = false;
-        const uint64_t leaves = perft(3, visit_node, &st);
+        const uint64_t leaves = perft_visit(3, visit_node, &st);
         EXPECT_EQ(st.first_fault, "");
         EXPECT_EQ(leaves, t.leaves);
         EXPECT_GT(st.compared, static_cast<long>(t.leaves / 2));
