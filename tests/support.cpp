@@ -60,7 +60,7 @@ int sq(const char* name) {
     return (8 - (name[1] - '0')) * 8 + (name[0] - 'a');
 }
 
-uint32_t move_word(int kind, const char* squares, int side) {
+uint32_t named_move(int kind, const char* squares, int side) {
     const uint32_t from = squares[0] ? sq(squares) : 0;
     const uint32_t to = squares[0] ? sq(squares + 2) : 0;
     return make_move_word(kind, from, to, side);

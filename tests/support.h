@@ -23,7 +23,7 @@ int sq(const char* name);
 
 // The move word of `kind` for `side` from a square pair such as "e2e4"; ""
 // gives squares 0 and 0 (castling, the null move).
-uint32_t move_word(int kind, const char* squares, int side);
+uint32_t named_move(int kind, const char* squares, int side);
 
 // A move of the side to move in pos as the generators give it: the capture
 // bit on captures and on every promotion. With `from` nullptr, the castling

@@ -222,7 +222,7 @@ void run_case(const char* name, const char* fen, int kind, const char* squares, 
     // The null move is made as the plain word, whoever is to move; every other
     // word carries ordering bits that crntmv must keep.
     const uint32_t mv =
-        kind == MK_NULL ? MK_NULL : move_word(kind, squares, side) | MV_CAPT | MV_GOOD | (0x5Au << 24);
+        kind == MK_NULL ? MK_NULL : named_move(kind, squares, side) | MV_CAPT | MV_GOOD | (0x5Au << 24);
     const int ply = pos.ply;
     make_tab[kind](mv);
 
@@ -322,7 +322,7 @@ TEST_F(MakeUnmake, PromotionCounters) {
         SET_FEN(r.fen);
         std::memcpy(static_cast<void*>(&saved_pos), &pos, sizeof pos);
         const position& before = saved_pos;
-        make_tab[r.kind](move_word(r.kind, r.squares, r.side));
+        make_tab[r.kind](named_move(r.kind, r.squares, r.side));
         EXPECT_EQ(pos.material - before.material, r.dmat);
         EXPECT_EQ(pos.pcmat_w - before.pcmat_w, r.dpc_w);
         EXPECT_EQ(pos.pcmat_b - before.pcmat_b, r.dpc_b);
@@ -354,7 +354,7 @@ TEST_F(MakeUnmake, NullMoveThenRookOrKnight) {
         make_tab[MK_NULL](MV_NULL_W);
         EXPECT_EQ(pos.flags, F_null);
         EXPECT_EQ(pos.stm, BLK);
-        make_tab[r.kind](move_word(r.kind, r.squares, BLK));
+        make_tab[r.kind](named_move(r.kind, r.squares, BLK));
         EXPECT_EQ((pos.flags & F_null) != 0, r.keeps_null);
         EXPECT_EQ(check_position(), "");
         EXPECT_EQ(pos.ply, 3);
@@ -382,7 +382,7 @@ void run_line(const char* fen, const std::vector<line_move>& line) {
         SCOPED_TRACE("move " + std::to_string(i + 1) + " " + line[i].squares);
         snapshots.emplace_back(new position);
         std::memcpy(static_cast<void*>(snapshots.back().get()), &pos, sizeof pos);
-        make_tab[line[i].kind](move_word(line[i].kind, line[i].squares, side));
+        make_tab[line[i].kind](named_move(line[i].kind, line[i].squares, side));
         side ^= 1;
         ASSERT_EQ(check_position(), "");
     }
@@ -427,9 +427,9 @@ TEST_F(MakeUnmake, MakeAtPly47) {
     SET_FEN("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
     pos.ply = MAX_PLY - 1;
     std::memcpy(static_cast<void*>(&saved_pos), &pos, sizeof pos);
-    make_tab[MK_S](move_word(MK_S, "g1f3", WHT));
+    make_tab[MK_S](named_move(MK_S, "g1f3", WHT));
     EXPECT_EQ(pos.ply, MAX_PLY);
-    EXPECT_EQ(pos.crntmv[MAX_PLY - 1], move_word(MK_S, "g1f3", WHT));
+    EXPECT_EQ(pos.crntmv[MAX_PLY - 1], named_move(MK_S, "g1f3", WHT));
     pos.ply = MAX_PLY - 1;   // the checker's own bound; the board is what counts here
     EXPECT_EQ(check_position(), "");
     pos.ply = MAX_PLY;
@@ -441,7 +441,7 @@ TEST_F(MakeUnmake, MakeAtPly47) {
 TEST_F(MakeUnmake, MakeBeyondThePerPlyArraysIsCaught) {
     SET_FEN("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
     pos.ply = MAX_PLY;
-    EXPECT_DEATH(make_tab[MK_S](move_word(MK_S, "g1f3", WHT)), "");
+    EXPECT_DEATH(make_tab[MK_S](named_move(MK_S, "g1f3", WHT)), "");
     EXPECT_DEATH(make_tab[MK_NULL](MV_NULL_W), "");
 }
 #endif

@@ -17,7 +17,7 @@ namespace {
 position saved_pos;
 
 uint32_t knight(const char* squares, int side) {
-    return move_word(MK_S, squares, side);
+    return named_move(MK_S, squares, side);
 }
 
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -71,7 +71,7 @@ TEST_F(Repetition, SearchNeedsASecondOccurrence) {
     knight_cycle(false);
     EXPECT_EQ(pos.ply, 5);
     EXPECT_NE(pos.flags & F_rep, 0u);
-    make_tab[MK_P](move_word(MK_P, "e2e4", WHT));
+    make_tab[MK_P](named_move(MK_P, "e2e4", WHT));
     EXPECT_NE(pos.flags & F_rep, 0u);
     unmake_tab[MK_P]();
     EXPECT_NE(pos.flags & F_rep, 0u);
