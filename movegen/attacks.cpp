@@ -111,6 +111,34 @@ inline int add_checker(uint32_t& word, int cls, int sq) {
     return 1;
 }
 
+// A bishop, rook, queen, knight or pawn of side e stands on a square of the
+// check-square record t (kings aside).
+inline bool record_hit(const trgtk_t& t, int e) {
+    return (t.brdchkG & (pos.brdG[e] | pos.brdH[e])) || (t.brdchkW & (pos.brdW[e] | pos.brdH[e])) ||
+           (t.brdchkS & pos.brdS[e]) || (t.brdchkP & pos.brdP[e]);
+}
+
+// Own pieces among cand, on the king's diagonals (Diag) or on its rank and
+// file, that alone shield the king on k from an enemy slider of `sliders`
+// beyond them on that line.
+template <bool Diag>
+inline uint64_t pinned_among(uint64_t cand, int k, uint64_t sliders) {
+    uint64_t bind = 0;
+    for (; cand; cand = clear_lowest(cand)) {
+        const int sq = lowest_sq(cand);
+        if (!(line_beyond[k][sq] & sliders)) continue;
+        uint64_t a;
+        if constexpr (Diag)
+            a = line_kind[k][sq] == LINE_DIAG_R ? diag45r_attacks(sq, pos.brd45r)
+                                                : diag45l_attacks(sq, pos.brd45l);
+        else
+            a = line_kind[k][sq] == LINE_RANK ? rank_attacks(sq, pos.brd)
+                                              : file_attacks(sq, pos.brd90l);
+        if (a & line_thru[k][sq] & sliders) bind |= sqbit[sq];
+    }
+    return bind;
+}
+
 }  // namespace
 
 void build_btbat() {
@@ -151,12 +179,7 @@ void fill_trgtk_king(trgtk_t* rec) {
 int in_check() {
     trgtk_t* t = &pos.TrgtK[pos.ply];
     if (t->valid != 1) fill_trgtk_king(t);
-    const int e = 1 - pos.stm;
-    if (t->brdchkG & (pos.brdG[e] | pos.brdH[e])) return 1;
-    if (t->brdchkW & (pos.brdW[e] | pos.brdH[e])) return 1;
-    if (t->brdchkS & pos.brdS[e]) return 1;
-    if (t->brdchkP & pos.brdP[e]) return 1;
-    return 0;
+    return record_hit(*t, 1 - pos.stm) ? 1 : 0;
 }
 
 int is_attacked(int sq) {
@@ -164,10 +187,7 @@ int is_attacked(int sq) {
     t.valid = 0;
     fill_trgtk_stm(&t, sq);
     const int e = 1 - pos.stm;
-    if (t.brdchkG & (pos.brdG[e] | pos.brdH[e])) return 1;
-    if (t.brdchkW & (pos.brdW[e] | pos.brdH[e])) return 1;
-    if (t.brdchkS & pos.brdS[e]) return 1;
-    if (t.brdchkP & pos.brdP[e]) return 1;
+    if (record_hit(t, e)) return 1;
     if (king_atk[sq] & pos.brdK[e]) return 1;
     return 0;
 }
@@ -220,31 +240,8 @@ int check_info(int refresh) {
         pos.coverbrd[ply] = line_seg[k][c] & sqclr[k];
     }
 
-    uint64_t bind = 0;
     const uint64_t own = pos.brdBC[s];
-
-    uint64_t cand = t->brdchkG & own;
-    while (cand) {
-        const int sq = lowest_sq(cand);
-        cand = clear_lowest(cand);
-        if (!(line_beyond[k][sq] & eG)) continue;
-        const uint64_t a = (line_kind[k][sq] == LINE_DIAG_R)
-                               ? diag45r_attacks(sq, pos.brd45r)
-                               : diag45l_attacks(sq, pos.brd45l);
-        if (a & line_thru[k][sq] & eG) bind |= sqbit[sq];
-    }
-
-    cand = t->brdchkW & own;
-    while (cand) {
-        const int sq = lowest_sq(cand);
-        cand = clear_lowest(cand);
-        if (!(line_beyond[k][sq] & eW)) continue;
-        const uint64_t a = (line_kind[k][sq] == LINE_RANK)
-                               ? rank_attacks(sq, pos.brd)
-                               : file_attacks(sq, pos.brd90l);
-        if (a & line_thru[k][sq] & eW) bind |= sqbit[sq];
-    }
-
-    pos.bindbrd[ply] = bind;
+    pos.bindbrd[ply] =
+        pinned_among<true>(t->brdchkG & own, k, eG) | pinned_among<false>(t->brdchkW & own, k, eW);
     return word != 0 ? 1 : 0;
 }
