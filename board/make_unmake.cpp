@@ -225,8 +225,8 @@ template <int S, int M, int V, int P>
 MU_INLINE int32_t make_capture(uint32_t mv) {
     constexpr int O = S ^ 1;
     constexpr int PL = P == NO_PROMO ? M : P;   // class arriving on `to`
-    const int from = (mv >> MV_FROM_SHIFT) & 63;
-    const int to = (mv >> MV_TO_SHIFT) & 63;
+    const int from = static_cast<int>(mv_from(mv));
+    const int to = static_cast<int>(mv_to(mv));
 
     undo& e = begin_make();
     save_occupancy(e);
@@ -300,8 +300,8 @@ MU_INLINE int32_t unmake_capture() {
 template <int S>
 MU_INLINE int32_t make_en_passant(uint32_t mv) {
     constexpr int O = S ^ 1;
-    const int from = (mv >> MV_FROM_SHIFT) & 63;
-    const int to = (mv >> MV_TO_SHIFT) & 63;
+    const int from = static_cast<int>(mv_from(mv));
+    const int to = static_cast<int>(mv_to(mv));
     const int vsq = S == WHT ? to + 8 : to - 8;
 
     undo& e = begin_make();
@@ -399,8 +399,8 @@ MU_INLINE int32_t unmake_castle() {
 template <int S, int P>
 MU_INLINE int32_t make_promotion(uint32_t mv) {
     constexpr int O = S ^ 1;
-    const int from = (mv >> MV_FROM_SHIFT) & 63;
-    const int to = (mv >> MV_TO_SHIFT) & 63;
+    const int from = static_cast<int>(mv_from(mv));
+    const int to = static_cast<int>(mv_to(mv));
 
     undo& e = begin_make();
     save_occupancy(e);
@@ -444,8 +444,8 @@ MU_INLINE int32_t unmake_promotion() {
 template <int S, int M>
 MU_INLINE int32_t make_quiet(uint32_t mv) {
     constexpr int O = S ^ 1;
-    const int from = (mv >> MV_FROM_SHIFT) & 63;
-    const int to = (mv >> MV_TO_SHIFT) & 63;
+    const int from = static_cast<int>(mv_from(mv));
+    const int to = static_cast<int>(mv_to(mv));
 
     undo& e = begin_make();
     save_occupancy(e);

@@ -50,3 +50,9 @@ constexpr uint32_t IC_KIND2 = 0x3800;     // class of the second checker
 constexpr int IC_KIND2_SHIFT = 11;
 constexpr uint32_t IC_SQ2 = 0xFC000;      // square of the second checker
 constexpr int IC_SQ2_SHIFT = 14;
+
+// The fields of a check word.
+inline int ic_kind1(uint32_t w) { return static_cast<int>((w & IC_KIND1) >> IC_KIND1_SHIFT); }
+inline int ic_sq1(uint32_t w) { return static_cast<int>((w & IC_SQ1) >> IC_SQ1_SHIFT); }
+inline int ic_kind2(uint32_t w) { return static_cast<int>((w & IC_KIND2) >> IC_KIND2_SHIFT); }
+inline int ic_sq2(uint32_t w) { return static_cast<int>((w & IC_SQ2) >> IC_SQ2_SHIFT); }

@@ -236,7 +236,7 @@ int check_info(int refresh) {
     if (word & IC_DOUBLE) return 1;
 
     if (word) {
-        const int c = static_cast<int>((word & IC_SQ1) >> IC_SQ1_SHIFT);
+        const int c = ic_sq1(word);
         pos.coverbrd[ply] = line_seg[k][c] & sqclr[k];
     }
 

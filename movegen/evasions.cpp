@@ -125,16 +125,16 @@ void gen_evasions(int32_t underpromote) {
     const int k = pos.ksq[s];
     const bool under = (underpromote & 1) != 0;
 
-    const int sq1 = static_cast<int>((ic & IC_SQ1) >> IC_SQ1_SHIFT);
-    const int kind1 = static_cast<int>((ic & IC_KIND1) >> IC_KIND1_SHIFT);
+    const int sq1 = ic_sq1(ic);
+    const int kind1 = ic_kind1(ic);
 
     if (ic & IC_DOUBLE) {
         // Only the king can move. A square on the line of a sliding checker,
         // behind the king, is still attacked once the king stands there. A
         // pawn or knight checker has no such line: the king may step
         // straight away from it.
-        const int sq2 = static_cast<int>((ic & IC_SQ2) >> IC_SQ2_SHIFT);
-        const int kind2 = static_cast<int>((ic & IC_KIND2) >> IC_KIND2_SHIFT);
+        const int sq2 = ic_sq2(ic);
+        const int kind2 = ic_kind2(ic);
         uint64_t sliders = 0;
         if (is_slider(kind1)) sliders |= sqbit[sq1];
         if (is_slider(kind2)) sliders |= sqbit[sq2];

@@ -241,10 +241,10 @@ int is_evasion_legal(uint32_t move) {
             // The king still blocks the checking line on the board, so a step
             // back along it looks safe to is_attacked.
             const int king = pos.ksq[pos.stm];
-            const int sq1 = static_cast<int>((check & IC_SQ1) >> IC_SQ1_SHIFT);
+            const int sq1 = ic_sq1(check);
             if ((line_thru[king][sq1] & sqbit[to]) && to != sq1) return 0;
             if (check & IC_DOUBLE) {
-                const int sq2 = static_cast<int>((check & IC_SQ2) >> IC_SQ2_SHIFT);
+                const int sq2 = ic_sq2(check);
                 if ((line_thru[king][sq2] & sqbit[to]) && to != sq2) return 0;
             }
             return 1;

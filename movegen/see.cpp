@@ -101,8 +101,8 @@ int see(uint32_t move) {
     ++see_calls;
 
     const int kind = static_cast<int>(move & MV_KIND);
-    const int from = static_cast<int>((move & MV_FROM) >> MV_FROM_SHIFT);
-    const int to = static_cast<int>((move & MV_TO) >> MV_TO_SHIFT);
+    const int from = static_cast<int>(mv_from(move));
+    const int to = static_cast<int>(mv_to(move));
     const int stm = pos.stm;
     const int king = pos.ksq[stm];
     const uint64_t pinned = pos.bindbrd[pos.ply];
