@@ -38,23 +38,16 @@ inline void king_step(int side, int phase, const btbat_t& bt, movlist_t* list,
 // row decides it.
 void rewrite_bishop_mask(int8_t* m, int side, int phase) {
     const uint64_t pawns = pos.brdP[side];
-    if (side == WHT) {
-        m[SQ_E3] = (pawns & sqbit[SQ_E2]) ? 0 : 1;
-        m[SQ_D3] = (pawns & sqbit[SQ_D2]) ? 0 : 1;
-        const int8_t diag = (!(pawns & sqbit[SQ_G3]) || (pawns & sqbit[SQ_G2]) ||
-                             phase != QPHASE_OPENING) ? 1 : 0;
-        m[SQ_C4] = diag;
-        m[SQ_D3] = diag;
-        m[SQ_E2] = diag;
-    } else {
-        m[SQ_E6] = (pawns & sqbit[SQ_E7]) ? 0 : 1;
-        m[SQ_D6] = (pawns & sqbit[SQ_D7]) ? 0 : 1;
-        const int8_t diag = (!(pawns & sqbit[SQ_G6]) || (pawns & sqbit[SQ_G7]) ||
-                             phase != QPHASE_OPENING) ? 1 : 0;
-        m[SQ_C5] = diag;
-        m[SQ_D6] = diag;
-        m[SQ_E7] = diag;
-    }
+    // White's square, or its rank mirror for Black.
+    const int flip = side == WHT ? 0 : 56;
+    auto bit_at = [&](int white_sq) { return sqbit[white_sq ^ flip]; };
+    m[SQ_E3 ^ flip] = (pawns & bit_at(SQ_E2)) ? 0 : 1;
+    m[SQ_D3 ^ flip] = (pawns & bit_at(SQ_D2)) ? 0 : 1;
+    const int8_t diag =
+        (!(pawns & bit_at(SQ_G3)) || (pawns & bit_at(SQ_G2)) || phase != QPHASE_OPENING) ? 1 : 0;
+    m[SQ_C4 ^ flip] = diag;
+    m[SQ_D3 ^ flip] = diag;
+    m[SQ_E2 ^ flip] = diag;
 }
 
 }  // namespace
