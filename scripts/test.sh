@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and runs the whole test suite twice: once in the optimised
-# build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# tests that run the engine's threads once more under ThreadSanitizer.
 # Warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,3 +14,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_SANITIZE=ON -DVARNOTH_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The engine's threads (input reader, logs, output lines) under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF
+cmake --build build-tsan -j "$jobs"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(Program|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
