@@ -1,0 +1,3 @@
+#include "search/pv_table.h"
+
+int pv[PV_ROWS][PV_WORDS];

@@ -1,0 +1,47 @@
+#pragma once
+// Values game control writes and the search reads: the stop and mode flags,
+// the iteration settings, the last scores and the move's clock. Game control
+// (the executor, the per-move driver, the time allocation) owns their
+// meaning and is their writer; they are declared here, below game/, because
+// the search reads them. The search itself writes only ctl_time_elapsed (the
+// clock poll), time_budget, move_start_cs and time_ext_done (the root's time
+// extension).
+//
+// Main thread, except where a value is atomic: ctl_xboard and ctl_pondering
+// are also read by the input thread.
+#include <atomic>
+#include <cstdint>
+
+// ---- flags (0 or 1) ----
+extern int ctl_stopnow;       // stop request: search_top and search return 32767
+extern int ctl_exit_to_main;  // with ctl_stopnow: the per-move driver leaves
+extern int ctl_time_elapsed;  // the move's time is used up (set by the clock poll)
+extern int ctl_thinking;      // searching for the engine's own move
+extern std::atomic<int> ctl_pondering;  // searching the position after the expected reply
+extern int ctl_waiting;       // the driver polls for input; no search runs
+extern std::atomic<int> ctl_xboard;     // "xboard" received: protocol mode
+extern int ctl_clock;         // a "time" command has arrived (never cleared)
+
+// ---- iteration settings ----
+extern int ply_limit;  // quiescence depth limit in plies beyond depth/128 (35 per iteration)
+extern int top_plies;  // plies 1 .. top_plies + 1 run as search_top nodes (2)
+
+// ---- scores and depths of earlier iterations ----
+extern int prev_score_neg;   // the previous iteration's search_top result
+extern int prev_score_neg2;  // the one before
+extern int last_depth;       // depth of the last completed iteration of this move
+
+// ---- the move's clock (milliseconds and centiseconds of time_ms) ----
+extern int64_t think_start_ms;  // start of the per-move driver's deepening
+extern int64_t move_start_cs;   // the move's elapsed time is measured from here
+extern int time_budget;         // centiseconds allotted to the move
+extern int time_bonus_done;     // the one-time bonus at depth 7 or 8 was given
+extern int time_ext_done;       // the root's score-drop extension was given
+extern int64_t st_seconds;      // seconds per move in console mode ("st"; 600)
+extern int clock_cs[2];         // the engine's clock, in the slot engine_colour
+extern int engine_colour;       // 1 after "white", 0 after "black" and "new"
+
+// 1 when the engine's clock holds more than 24000 centiseconds (four
+// minutes): the long-clock gate of pondering, the time bonus and the
+// root's time extension.
+int clock_is_long();
