@@ -1,9 +1,12 @@
 #include "search/killers.h"
 
+#include <cassert>
+
 uint32_t killers[MAX_PLY][KILLERS_PER_PLY];
 uint8_t killer_slot[MAX_PLY];
 
 void update_killers(int ply, uint32_t move) {
+    assert(ply >= 0 && ply < MAX_PLY);
     if ((move & MV_CAPT) || pos.incheck[ply] != 0 || mv_kind(move) == MK_NULL) return;
     uint32_t* k = killers[ply];
     for (int i = 0; i < KILLERS_PER_PLY; ++i)

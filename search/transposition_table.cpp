@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "platform/packed_fields.h"
 #include "search/history.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
@@ -40,6 +39,12 @@ constexpr int HTD_PV_ROW = 0x20;        // a cutoff writes the pv row
 constexpr int NARROW_MAX_ROOT_SCORE = 600;
 constexpr int NARROW_MIN_DEPTH_LEFT = 4;
 
+inline bool slot_holds(const unsigned char* slot, uint64_t key, uint16_t check) {
+    return load_u32(slot + HT_KEY_LO) == static_cast<uint32_t>(key) &&
+           load_u32(slot + HT_KEY_HI) == static_cast<uint32_t>(key >> 32) &&
+           load_u16(slot + HT_CHECK) == check;
+}
+
 }  // namespace
 
 // Columns: +0 .. +7 = (PV node, aged, PV slot) as three bits.
@@ -62,46 +67,12 @@ const uint8_t ht_decision[128] = {
     0, 0, 0, 0, 0, 0, 0, 0,                          // 120
 };
 
-ht_entry ht_read(const unsigned char* slot) {
-    ht_entry e;
-    e.key_lo = load_u32(slot + HT_KEY_LO);
-    e.key_hi = load_u32(slot + HT_KEY_HI);
-    e.check = load_u16(slot + HT_CHECK);
-    e.score = static_cast<int16_t>(load_u16(slot + HT_SCORE));
-    e.flags = load_u16(slot + HT_FLAGS);
-    e.move = load_u32(slot + HT_MOVE);
-    return e;
-}
-
-void ht_write(unsigned char* slot, const ht_entry& e) {
-    store_u32(slot + HT_KEY_LO, e.key_lo);
-    store_u32(slot + HT_KEY_HI, e.key_hi);
-    store_u16(slot + HT_CHECK, e.check);
-    store_u16(slot + HT_SCORE, static_cast<uint16_t>(e.score));
-    store_u16(slot + HT_FLAGS, e.flags);
-    store_u32(slot + HT_MOVE, e.move);
-}
-
-uint16_t ht_flags(const unsigned char* slot) {
-    return load_u16(slot + HT_FLAGS);
-}
-
-void ht_set_flags(unsigned char* slot, uint16_t flags) {
-    store_u16(slot + HT_FLAGS, flags);
-}
-
-uint32_t ht_hash_move(const unsigned char* slot) {
-    return load_u32(slot + HT_MOVE) & HT_MOVE_BITS;
-}
-
 uint16_t ht_check_word() {
     return static_cast<uint16_t>(((pos.flags & 0xFFFE) | static_cast<uint32_t>(pos.stm)) & 0x3FFF);
 }
 
 bool ht_holds_position(const unsigned char* slot) {
-    return load_u32(slot + HT_KEY_LO) == static_cast<uint32_t>(pos.hk1) &&
-           load_u32(slot + HT_KEY_HI) == static_cast<uint32_t>(pos.hk1 >> 32) &&
-           load_u16(slot + HT_CHECK) == ht_check_word();
+    return slot_holds(slot, pos.hk1, ht_check_word());
 }
 
 void ht_set_iid_level(unsigned char* slot, int level) {
@@ -112,6 +83,7 @@ void ht_set_iid_level(unsigned char* slot, int level) {
 unsigned char* ht_probe(int node_kind, int& result) {
     assert(ht_entries > 0);
     const int ply = pos.ply;
+    assert(ply >= 0 && ply < MAX_PLY);
     ++stats.ht_probes;
     result = 0;
 
@@ -119,6 +91,7 @@ unsigned char* ht_probe(int node_kind, int& result) {
     // even when a later one would match; four mismatches give up the fourth.
     uint32_t* const collisions[HT_BUCKET - 1] = {&stats.ht_col0, &stats.ht_col1, &stats.ht_col2};
     const uint32_t first = pos.hk2 % static_cast<uint32_t>(ht_entries);
+    const uint16_t check = ht_check_word();
     unsigned char* slot = nullptr;
     bool match = false;
     for (int k = 0; k < HT_BUCKET; ++k) {
@@ -131,7 +104,7 @@ unsigned char* ht_probe(int node_kind, int& result) {
             result = HTR_STORE | HTR_HELD;
             return slot;
         }
-        if (ht_holds_position(slot)) {
+        if (slot_holds(slot, pos.hk1, check)) {
             match = true;
             break;
         }

@@ -14,6 +14,7 @@
 // and written through ht_read/ht_write and the accessors below.
 #include <cstdint>
 
+#include "platform/packed_fields.h"
 #include "search/hash_tables.h"
 
 // ---- entry layout: byte offsets ----
@@ -82,12 +83,33 @@ inline unsigned char* ht_slot(uint32_t index) {
     return ht + static_cast<size_t>(index) * HT_ENTRY_SIZE;
 }
 
-ht_entry ht_read(const unsigned char* slot);
-void ht_write(unsigned char* slot, const ht_entry& e);
-uint16_t ht_flags(const unsigned char* slot);
-void ht_set_flags(unsigned char* slot, uint16_t flags);
+inline ht_entry ht_read(const unsigned char* slot) {
+    ht_entry e;
+    e.key_lo = load_u32(slot + HT_KEY_LO);
+    e.key_hi = load_u32(slot + HT_KEY_HI);
+    e.check = load_u16(slot + HT_CHECK);
+    e.score = static_cast<int16_t>(load_u16(slot + HT_SCORE));
+    e.flags = load_u16(slot + HT_FLAGS);
+    e.move = load_u32(slot + HT_MOVE);
+    return e;
+}
+
+inline void ht_write(unsigned char* slot, const ht_entry& e) {
+    store_u32(slot + HT_KEY_LO, e.key_lo);
+    store_u32(slot + HT_KEY_HI, e.key_hi);
+    store_u16(slot + HT_CHECK, e.check);
+    store_u16(slot + HT_SCORE, static_cast<uint16_t>(e.score));
+    store_u16(slot + HT_FLAGS, e.flags);
+    store_u32(slot + HT_MOVE, e.move);
+}
+
+inline uint16_t ht_flags(const unsigned char* slot) { return load_u16(slot + HT_FLAGS); }
+inline void ht_set_flags(unsigned char* slot, uint16_t flags) { store_u16(slot + HT_FLAGS, flags); }
+
 // The slot's move without its IID level and ply: the hash move.
-uint32_t ht_hash_move(const unsigned char* slot);
+inline uint32_t ht_hash_move(const unsigned char* slot) {
+    return load_u32(slot + HT_MOVE) & HT_MOVE_BITS;
+}
 inline int ht_stored_iid(uint32_t move) { return static_cast<int>((move >> HT_IID_SHIFT) & 7); }
 inline int ht_stored_ply(uint32_t move) { return static_cast<int>(move >> HT_PLY_SHIFT); }
 

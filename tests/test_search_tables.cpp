@@ -264,6 +264,7 @@ TEST(History, UpdateAmounts) {
         {"ply 1", 1, 0, 0, 2000, 39},
         {"ply 6", 6, 0, 0, 40, 250},
         {"ply 6 after a re-search cutoff", 6, 1, 0, 19, 124},
+        {"ply 9, the last nominal ply: still doubled", 9, 0, 0, 15, 16},
         {"ply 10, past the nominal depth", 10, 0, 0, 0, 1},
         {"ply 12, nothing left", 12, 0, 0, 0, 0},
         {"ordering bits that do not matter", 1, 0, MV_DOUBT | MV_CHECK | (200u << 24), 2000, 39},

@@ -132,6 +132,8 @@ const probe_case probe_cases[] = {
      0},
     {"index 84 at depth_left 4", WITH_PAWNS, 5, 10, NODE_PV, 4, 0, 0, {{MATCH, 5, 0, 0}, E, E, E}, 0x73, 0,
      0},
+    {"index 84 at the nominal depth", WITH_PAWNS, 10, 10, NODE_PV, 10, 0, 0, {{MATCH, 10, 0, 0}, E, E, E},
+     0x73, 0, 0},
     {"index 84 beyond the nominal depth: the score too", WITH_PAWNS, 12, 10, NODE_PV, 10, 0, 0,
      {{MATCH, 12, 0, 0}, E, E, E}, 0x77, 0, 0},
     {"index 84, root score 601", WITH_PAWNS, 5, 10, NODE_PV, 10, 601, 0, {{MATCH, 5, 0, 0}, E, E, E}, 0x53,
