@@ -12,6 +12,7 @@
 #include "board/move.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
+#include "search/hash_tables.h"
 
 namespace {
 
@@ -227,4 +228,13 @@ std::string compare_board_state(const position& e, const position& a) {
                                s, b, k, y.key, y.count, x.key, x.count);
             }
     return "";
+}
+
+void alloc_small_hash_tables(int ht_count) {
+    ht_entries = ht_count;
+    pht_entries = 8;
+    eht_entries = 8;
+    aux_entries = 1024;
+    hash_sizes_too_large = 0;
+    alloc_hashtables();
 }

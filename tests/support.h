@@ -53,3 +53,8 @@ bool attacks_square(int side, int square);
 // they agree. For make/unmake round trips: save a copy, make and unmake,
 // compare.
 std::string compare_board_state(const position& expected, const position& actual);
+
+// Allocates all four hash tables through alloc_hashtables with `ht_count`
+// transposition entries and a few pawn and evaluation entries (aux_table at
+// its fixed 1024), so that probes run into the spare slots behind the table.
+void alloc_small_hash_tables(int ht_count);

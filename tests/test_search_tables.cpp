@@ -21,15 +21,6 @@
 
 namespace {
 
-void small_tables() {
-    ht_entries = 16;
-    pht_entries = 8;
-    eht_entries = 8;
-    aux_entries = 1024;
-    hash_sizes_too_large = 0;
-    alloc_hashtables();
-}
-
 bool all_zero(const unsigned char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] != 0) return false;
@@ -42,7 +33,7 @@ bool all_zero(const unsigned char* p, size_t n) {
 // fourth ageing; marks of held slots are released, in the last slot a probe
 // can reach (ht_entries + 2) as well; the slot behind that is not the table's.
 TEST(TableUpkeep, AgeHtWalksEveryReachableSlot) {
-    small_tables();
+    alloc_small_hash_tables(16);
     const int last = ht_entries + 2;
     ht_entry e{};
     e.key_lo = 0x1234;
@@ -90,7 +81,7 @@ TEST(TableUpkeep, AgeHtWalksEveryReachableSlot) {
 
 // pht_usage is a count of used pawn entries, set afresh by every ageing.
 TEST(TableUpkeep, AgeHtSetsPhtUsage) {
-    small_tables();
+    alloc_small_hash_tables(16);
     pht[0] = 1;                       // key word not 0
     pht[3 * PHT_ENTRY_SIZE + 3] = 1;  // its high byte
     pht[5 * PHT_ENTRY_SIZE + 4] = 9;  // a later word only: unused
@@ -103,7 +94,7 @@ TEST(TableUpkeep, AgeHtSetsPhtUsage) {
 
 // A store renews an entry: its age starts again.
 TEST(TableUpkeep, StoreRenewsAnAgedEntry) {
-    small_tables();
+    alloc_small_hash_tables(16);
     SET_FEN("4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1");
     pos.ply = 3;
     int result = 0;
@@ -122,7 +113,7 @@ TEST(TableUpkeep, StoreRenewsAnAgedEntry) {
 // ---- aux_table ---------------------------------------------------------------
 
 TEST(TableUpkeep, StaleAuxTableRewritesTheTwoWords) {
-    small_tables();
+    alloc_small_hash_tables(16);
     unsigned char* first = aux_table;
     for (int i = 0; i < AUX_ENTRY_SIZE; ++i) first[i] = static_cast<unsigned char>(0x10 + i);
     first[12] = 0x35;  // 0x1235
@@ -142,7 +133,7 @@ TEST(TableUpkeep, StaleAuxTableRewritesTheTwoWords) {
 // ---- whole-table clears ------------------------------------------------------
 
 TEST(TableUpkeep, WholeTableClears) {
-    small_tables();
+    alloc_small_hash_tables(16);
     const size_t ht_bytes = static_cast<size_t>(ht_entries + 3) * HT_ENTRY_SIZE;
     std::memset(ht, 0xFF, ht_bytes + HT_ENTRY_SIZE);
     clear_ht();

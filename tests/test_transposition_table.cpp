@@ -19,20 +19,10 @@ namespace {
 constexpr const char* WITH_PAWNS = "4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1";
 constexpr const char* NO_PAWNS = "4k3/8/3r4/8/8/8/3R4/4K3 w - - 0 1";
 
-// Small tables for every test: the probe's bucket runs into the spares.
-void small_tables() {
-    ht_entries = 16;
-    pht_entries = 8;
-    eht_entries = 8;
-    aux_entries = 1024;
-    hash_sizes_too_large = 0;
-    alloc_hashtables();
-}
-
 class TransTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        small_tables();
+        alloc_small_hash_tables(16);
         SET_FEN(WITH_PAWNS);
         reset(5, 10);
     }
