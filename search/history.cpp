@@ -24,11 +24,11 @@ void update_history(uint32_t move, int shift) {
     const int r = iter_depth - ply + 2 > 0 ? iter_depth - ply + 2 : 0;
     const int m = ply - 1 < iter_depth ? 2 : 1;
     const int d = ((r * r * r) >> shift) * m;
-    const bool second_half = ply > iter_depth / 2;
-    const int q = second_half ? r * r / 4 : r * r / 2;
+    const int bank = history_bank_of(ply);
+    const int q = bank == 1 ? r * r / 4 : r * r / 2;
     const int share = d / (q > 1 ? q : 1) - 1;
-    uint32_t* own = history[pos.stm][second_half ? 1 : 0];
-    uint32_t* other = history[pos.stm][second_half ? 0 : 1];
+    uint32_t* own = history[pos.stm][bank];
+    uint32_t* other = history[pos.stm][1 - bank];
     const uint32_t i = history_index(move);
     own[i] += static_cast<uint32_t>(d);
     other[i] += static_cast<uint32_t>(share > 0 ? share : 0);

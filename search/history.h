@@ -13,9 +13,12 @@ extern uint32_t history[2][2][4096];
 // Nominal depth, in whole plies, of the iteration being searched.
 extern int32_t iter_depth;
 
+// The bank that serves ply: 1 in the second half of the iteration.
+inline int history_bank_of(int ply) { return ply > iter_depth / 2 ? 1 : 0; }
+
 // The side's counters for a move at ply, from the bank that serves it.
 inline const uint32_t* history_bank(int side, int ply) {
-    return history[side][ply > iter_depth / 2 ? 1 : 0];
+    return history[side][history_bank_of(ply)];
 }
 
 // Credits `move` of the side to move at pos.ply: r^3 >> shift (r = plies
