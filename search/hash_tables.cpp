@@ -8,13 +8,9 @@
 #include "platform/console.h"
 
 unsigned char* ht = nullptr;
-unsigned char* pht = nullptr;
-unsigned char* eht = nullptr;
 unsigned char* aux_table = nullptr;
 
 int ht_entries = 0;
-int pht_entries = 0;
-int eht_entries = 0;
 int aux_entries = 0;
 
 int hash_sizes_too_large = 0;

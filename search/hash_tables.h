@@ -1,5 +1,7 @@
 #pragma once
-// The four hash tables as raw byte blocks and their entry counts.
+// The four hash tables as raw byte blocks and their entry counts. The
+// evaluation's two (pht, eht) are declared with the evaluation, which sits
+// below the search.
 //
 // Entries are 18 (ht), 16 (pht), 12 (eht) and 16 (aux_table) bytes long and
 // follow each other without padding, so most entries are not naturally
@@ -7,21 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "eval/eval_hash.h"  // pht and eht with their entry sizes
+
 constexpr int HT_ENTRY_SIZE = 18;
-constexpr int PHT_ENTRY_SIZE = 16;
-constexpr int EHT_ENTRY_SIZE = 12;
 constexpr int AUX_ENTRY_SIZE = 16;
 // Spare entries allocated beyond each table, room for moving its start up.
 constexpr int HASH_SPARE_ENTRIES = 32;
 
 extern unsigned char* ht;
-extern unsigned char* pht;
-extern unsigned char* eht;
 extern unsigned char* aux_table;
 
 extern int ht_entries;
-extern int pht_entries;
-extern int eht_entries;
 extern int aux_entries;
 
 // Set when the last sizing gave an entry count that does not fit an int (or
