@@ -2,6 +2,7 @@
 
 #include "board/tables.h"
 #include "eval/eval_tables.h"
+#include "eval/evaluate.h"
 #include "game/command_line.h"
 #include "game/log_files.h"
 #include "game/speed_index.h"
@@ -20,7 +21,7 @@ namespace {
         check_input_placeholder();
         if (go_command_pending_placeholder()) {
             start_thinking_placeholder();
-            evaluate_placeholder(-32000, 32000);
+            evaluate(-32000, 32000);
             think_or_ponder_placeholder();
         }
         // An idle engine must not use the processor.

@@ -2,16 +2,16 @@
 
 #include <climits>
 
+#include "eval/evaluate.h"
 #include "game/startup_placeholders.h"
 #include "platform/clock.h"
 
 int speed_index = 250000;
-int speed_test = 0;
 
 namespace {
 
 void evaluate_batch() {
-    for (int i = 0; i < 100; ++i) evaluate_placeholder(-32000, 32000);
+    for (int i = 0; i < 100; ++i) evaluate(-32000, 32000);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // paces the search's clock poll and is shown in the usage box.
 
 extern int speed_index;  // 250000 until measured; 0 shows a blank usage line
-extern int speed_test;   // 1 while the measurement runs (evaluation bypasses its hash)
 
 // Counts batches of 100 evaluations of the start position for at least
 // 1200 ms and returns batches * 100.

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "board/root_setup.h"
+#include "board/stored_positions.h"
+#include "eval/eval_hash.h"
 #include "game/log_files.h"
 #include "platform/console.h"
 #include "platform/threads.h"
@@ -26,12 +29,9 @@ void input_thread_placeholder() {
 
 }  // namespace
 
-void new_game_placeholder() {}
-
-int evaluate_placeholder(int alpha, int beta) {
-    (void)alpha;
-    (void)beta;
-    return 0;
+void new_game_placeholder() {
+    load_position(POS_START);
+    clear_eht();
 }
 
 int init_opening_placeholder() {

@@ -3,10 +3,8 @@
 // for the routine its name gives and goes away when that routine arrives.
 
 // new_game: the start position, cleared tables, the book told of a new game.
+// This stand-in sets up the start position and clears eht.
 void new_game_placeholder();
-
-// evaluate: the static evaluation of the current position.
-int evaluate_placeholder(int alpha, int beta);
 
 // init_opening: opens the book files (negative on failure).
 int init_opening_placeholder();
