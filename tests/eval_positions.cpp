@@ -1,0 +1,130 @@
+#include "tests/eval_positions.h"
+
+#include <random>
+
+#include "board/make_unmake.h"
+#include "board/move.h"
+#include "board/position.h"
+#include "board/root_setup.h"
+#include "board/stored_positions.h"
+#include "eval/eval_hash.h"
+#include "eval/eval_stats.h"
+#include "eval/eval_tables.h"
+#include "eval/evaluate.h"
+#include "movegen/game_phase.h"
+#include "search/hash_tables.h"
+#include "tests/perft.h"
+#include "tests/support.h"
+
+namespace {
+
+const char* const perft_fens[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+};
+
+// The stored slots that load (the FEN slot excluded).
+const std::vector<int>& stored_roots() {
+    static std::vector<int> slots;
+    static bool done = false;
+    if (!done) {
+        for (int n = 0; n < NUM_STORED_POS; ++n)
+            if (n != POS_FEN && load_position(n)) slots.push_back(n);
+        done = true;
+    }
+    return slots;
+}
+
+bool set_root(int root) {
+    const std::vector<int>& slots = stored_roots();
+    if (root < static_cast<int>(slots.size())) return load_position(slots[root]) != 0;
+    return perft_setup(perft_fens[root - slots.size()]).empty();
+}
+
+// The legal moves at the current node, its attack record and check
+// information built first.
+std::vector<uint32_t> legal_moves() {
+    perft_prepare_node();
+    perft_generate();
+    const movlist_t& ml = pos.movlist[pos.ply];
+    const bool in_check = pos.incheck[pos.ply] != 0;
+    std::vector<uint32_t> moves;
+    const movent* lists[3] = {ml.CP1, ml.CP2, ml.NCP};
+    const int counts[3] = {ml.cp1_cnt, ml.cp2_cnt, ml.ncp_cnt};
+    for (int l = 0; l < 3; ++l)
+        for (int i = 0; i < counts[l]; ++i)
+            if (perft_keep(lists[l][i].mv, in_check)) moves.push_back(lists[l][i].mv);
+    return moves;
+}
+
+void make_and_prepare(uint32_t m) {
+    make_tab[m & MV_KIND](m);
+    perft_prepare_node();
+    set_game_phase();
+}
+
+}  // namespace
+
+void init_eval_test_tables() {
+    init_test_tables();
+    static bool done = false;
+    if (!done) {
+        init_eval_tables();
+        done = true;
+    }
+}
+
+int eval_root_count() {
+    init_eval_test_tables();
+    return static_cast<int>(stored_roots().size() + sizeof perft_fens / sizeof perft_fens[0]);
+}
+
+std::vector<eval_line> eval_lines(int per_root, int max_plies, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<eval_line> lines;
+    const int roots = eval_root_count();
+    for (int r = 0; r < roots; ++r) {
+        if (!set_root(r)) continue;
+        lines.push_back({r, {}});
+        for (int k = 0; k < per_root; ++k) {
+            set_root(r);
+            eval_line line{r, {}};
+            const int plies = 1 + static_cast<int>(rng() % static_cast<uint32_t>(max_plies));
+            for (int p = 0; p < plies; ++p) {
+                const std::vector<uint32_t> moves = legal_moves();
+                if (moves.empty()) break;
+                const uint32_t m = moves[rng() % moves.size()];
+                line.moves.push_back(m);
+                make_and_prepare(m);
+            }
+            if (!line.moves.empty()) lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+::testing::AssertionResult go_to(const eval_line& line) {
+    if (!set_root(line.root)) return ::testing::AssertionFailure() << "root " << line.root << " did not load";
+    perft_prepare_node();
+    for (uint32_t m : line.moves) make_and_prepare(m);
+    return ::testing::AssertionSuccess();
+}
+
+void clear_evaluation_hashes() {
+    clear_eht();
+}
+
+void reset_evaluation(int eht_count) {
+    init_eval_test_tables();
+    size_hashtables(1);
+    alloc_hashtables();
+    if (eht_count < eht_entries) eht_entries = eht_count;
+    clear_evaluation_hashes();
+    lps = 125;
+    speed_test = 0;
+    eval_stats = eval_counters_t{};
+}
