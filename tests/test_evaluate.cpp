@@ -47,6 +47,14 @@ protected:
         return d;
     }
 
+    // What one stretch of calls counted: full evaluations, lazy exits, hits
+    // and probes.
+    static std::string counted(const eval_counters_t& before) {
+        const eval_counters_t d = delta(before);
+        return "true " + std::to_string(d.ev_true) + " fast " + std::to_string(d.ev_fast) + " hits " +
+               std::to_string(d.et_hits) + " probes " + std::to_string(d.eht_probes);
+    }
+
     // The slot of pos and whether it holds pos.
     static unsigned char* slot_of_pos(bool* holds = nullptr) {
         unsigned char* slot;
@@ -157,10 +165,7 @@ TEST_F(Evaluate, FullWindowStoresAndTheSecondCallHits) {
     root("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     eval_counters_t before = eval_stats;
     const int v = evaluate(-FULL, FULL);
-    eval_counters_t d = delta(before);
-    EXPECT_EQ(d.ev_true, 1u);
-    EXPECT_EQ(d.ev_fast, 0u);
-    EXPECT_EQ(d.eht_probes, 1u);
+    EXPECT_EQ(counted(before), "true 1 fast 0 hits 0 probes 1");
     bool holds = false;
     const unsigned char* slot = slot_of_pos(&holds);
     EXPECT_TRUE(holds);
@@ -168,10 +173,7 @@ TEST_F(Evaluate, FullWindowStoresAndTheSecondCallHits) {
 
     before = eval_stats;
     EXPECT_EQ(evaluate(-FULL, FULL), v);
-    d = delta(before);
-    EXPECT_EQ(d.et_hits, 1u);
-    EXPECT_EQ(d.ev_true, 0u);
-    EXPECT_EQ(d.eht_probes, 1u);
+    EXPECT_EQ(counted(before), "true 0 fast 0 hits 1 probes 1");
 }
 
 // The same board (the same hk1) with another side to move, other castling
@@ -194,8 +196,7 @@ TEST_F(Evaluate, SameBoardWithOtherFlagsMisses) {
         ASSERT_EQ(pos.hk1, key) << v;
         const eval_counters_t before = eval_stats;
         evaluate(-FULL, FULL);
-        EXPECT_EQ(delta(before).et_hits, 0u) << v;
-        EXPECT_EQ(delta(before).ev_true, 1u) << v;
+        EXPECT_EQ(counted(before), "true 1 fast 0 hits 0 probes 1") << v;
     }
 }
 
@@ -205,17 +206,12 @@ TEST_F(Evaluate, FirstExitOnMaterialBeforeTheProbe) {
     const std::vector<unsigned char> table = table_bytes();
     eval_counters_t before = eval_stats;
     EXPECT_EQ(evaluate(-100, 100), -100);
-    eval_counters_t d = delta(before);
-    EXPECT_EQ(d.ev_fast, 1u);
-    EXPECT_EQ(d.eht_probes, 0u);
-    EXPECT_EQ(d.ev_true, 0u);
+    EXPECT_EQ(counted(before), "true 0 fast 1 hits 0 probes 0");
     EXPECT_EQ(table_bytes(), table);
 
     before = eval_stats;
     evaluate(-FULL, FULL);
-    d = delta(before);
-    EXPECT_EQ(d.ev_true, 1u);
-    EXPECT_EQ(d.eht_probes, 1u);
+    EXPECT_EQ(counted(before), "true 1 fast 0 hits 0 probes 1");
 
     // Strict comparisons against the margin max(2 * lps, 500): material -1800.
     struct row {
@@ -235,10 +231,14 @@ TEST_F(Evaluate, FirstExitOnMaterialBeforeTheProbe) {
         speed_test = 1;  // no hits: every call that does not exit is a full one
         before = eval_stats;
         const int v = evaluate(r.alpha, r.beta);
-        d = delta(before);
-        EXPECT_EQ(d.eht_probes, r.exits ? 0u : 1u) << r.lps << " " << r.alpha << " " << r.beta;
+        const std::string row = std::to_string(r.lps) + " " + std::to_string(r.alpha) + " " + std::to_string(r.beta);
         if (r.exits) {
-            EXPECT_EQ(v, r.expected);
+            EXPECT_EQ(counted(before), "true 0 fast 1 hits 0 probes 0") << row;
+            EXPECT_EQ(v, r.expected) << row;
+        } else {
+            // Probed and evaluated (the second exit may still cut it short).
+            EXPECT_EQ(delta(before).eht_probes, 1u) << row;
+            EXPECT_EQ(delta(before).ev_true, 1u) << row;
         }
     }
 }
@@ -249,10 +249,7 @@ TEST_F(Evaluate, SecondExitInTheEndgame) {
     const std::vector<unsigned char> table = table_bytes();
     const eval_counters_t before = eval_stats;
     EXPECT_EQ(evaluate(-100, 100), 100);
-    const eval_counters_t d = delta(before);
-    EXPECT_EQ(d.ev_true, 1u);
-    EXPECT_EQ(d.ev_fast, 1u);
-    EXPECT_EQ(d.eht_probes, 1u);
+    EXPECT_EQ(counted(before), "true 1 fast 1 hits 0 probes 1");
     EXPECT_EQ(table_bytes(), table);
 }
 
@@ -303,10 +300,7 @@ TEST_F(Evaluate, SpeedTestNeitherHitsNorStores) {
     evaluate(-FULL, FULL);
     root("k7/8/1K6/8/8/8/8/5B2 w - - 0 1");  // a recognised draw
     EXPECT_EQ(evaluate(-FULL, FULL), 0);
-    const eval_counters_t d = delta(before);
-    EXPECT_EQ(d.et_hits, 0u);
-    EXPECT_EQ(d.ev_true, 3u);
-    EXPECT_EQ(d.eht_probes, 3u);
+    EXPECT_EQ(counted(before), "true 3 fast 0 hits 0 probes 3");
     EXPECT_EQ(table_bytes(), table);
 }
 
@@ -322,11 +316,11 @@ TEST_F(Evaluate, ScoresStopAt30000) {
         const int expected = pos.stm == WHT ? 30000 : -30000;
         eval_counters_t before = eval_stats;
         EXPECT_EQ(evaluate(-FULL, FULL), expected) << f;
-        EXPECT_EQ(delta(before).ev_true, 1u);
+        EXPECT_EQ(counted(before), "true 1 fast 0 hits 0 probes 1");
         EXPECT_EQ(eht_read(slot_of_pos()).value, expected);
         before = eval_stats;
         EXPECT_EQ(evaluate(-FULL, FULL), expected) << f;
-        EXPECT_EQ(delta(before).et_hits, 1u);
+        EXPECT_EQ(counted(before), "true 0 fast 0 hits 1 probes 1");
         speed_test = 1;
         EXPECT_EQ(evaluate(-FULL, FULL), expected) << f;
         speed_test = 0;
