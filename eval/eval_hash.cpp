@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "platform/packed_fields.h"
 
 unsigned char* pht = nullptr;
 unsigned char* eht = nullptr;
@@ -12,10 +13,10 @@ int eht_entries = 0;
 
 eht_entry eht_read(const unsigned char* slot) {
     eht_entry e;
-    std::memcpy(&e.key_low, slot + EHT_KEY_LOW, 4);
-    std::memcpy(&e.key_high, slot + EHT_KEY_HIGH, 4);
-    std::memcpy(&e.value, slot + EHT_VALUE, 2);
-    std::memcpy(&e.check, slot + EHT_CHECK, 2);
+    e.key_low = load_u32(slot + EHT_KEY_LOW);
+    e.key_high = load_u32(slot + EHT_KEY_HIGH);
+    e.value = static_cast<int16_t>(load_u16(slot + EHT_VALUE));
+    e.check = load_u16(slot + EHT_CHECK);
     return e;
 }
 
@@ -30,14 +31,10 @@ int eht_probe(unsigned char** slot) {
 }
 
 void eht_store(unsigned char* slot, uint32_t flags, int score) {
-    const uint32_t key_low = static_cast<uint32_t>(pos.hk1);
-    const uint32_t key_high = static_cast<uint32_t>(pos.hk1 >> 32);
-    const int16_t value = static_cast<int16_t>(score);
-    const uint16_t check = eht_check_word(flags, pos.stm);
-    std::memcpy(slot + EHT_KEY_LOW, &key_low, 4);
-    std::memcpy(slot + EHT_KEY_HIGH, &key_high, 4);
-    std::memcpy(slot + EHT_VALUE, &value, 2);
-    std::memcpy(slot + EHT_CHECK, &check, 2);
+    store_u32(slot + EHT_KEY_LOW, static_cast<uint32_t>(pos.hk1));
+    store_u32(slot + EHT_KEY_HIGH, static_cast<uint32_t>(pos.hk1 >> 32));
+    store_u16(slot + EHT_VALUE, static_cast<uint16_t>(score));  // cut to 16 bits
+    store_u16(slot + EHT_CHECK, eht_check_word(flags, pos.stm));
 }
 
 void clear_eht() {

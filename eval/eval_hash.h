@@ -11,8 +11,9 @@
 // flags (castling history, castled bits, last-move bits, opening and
 // middlegame) with the side to move in bit 0. F_endgame, F_rep and the higher
 // bits stay out. One slot per index: hk2 mod eht_entries; a store always
-// overwrites. Entries sit at 12-byte strides, so fields are read and written
-// through byte copies at their offsets, never through casts.
+// overwrites. Entries sit at 12-byte strides: fields are read and written
+// little-endian at their offsets (platform/packed_fields.h), never through
+// casts.
 
 #include <cstdint>
 

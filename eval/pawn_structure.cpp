@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "platform/packed_fields.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ unsigned char empty_entry[PHT_ENTRY_SIZE];
 
 pht_entry pht_read(const unsigned char* slot) {
     pht_entry e;
-    std::memcpy(&e.key, slot + PHT_KEY, 4);
-    std::memcpy(&e.score, slot + PHT_SCORE, 2);
+    e.key = load_u32(slot + PHT_KEY);
+    e.score = static_cast<int16_t>(load_u16(slot + PHT_SCORE));
     std::memcpy(e.passers, slot + PHT_PASSERS, 2);
     std::memcpy(e.candidate_files, slot + PHT_CANDIDATE_FILES, 2);
-    std::memcpy(&e.protected_passer, slot + PHT_PROTECTED_PASSER, 1);
+    e.protected_passer = slot[PHT_PROTECTED_PASSER];
     std::memcpy(e.shelter, slot + PHT_SHELTER, 4);
-    std::memcpy(&e.passer_flags, slot + PHT_PASSER_FLAGS, 1);
+    e.passer_flags = slot[PHT_PASSER_FLAGS];
     return e;
 }
 

@@ -4,7 +4,7 @@
 // the position; the passed-pawn, king-safety and piece terms of the same
 // call read that entry. Main thread only.
 //
-// A pht entry is 16 bytes, read through byte copies at its offsets:
+// A pht entry is 16 bytes, little-endian, its fields read at their offsets:
 
 #include <cstdint>
 

@@ -72,11 +72,6 @@ protected:
 // The entry and its check word.
 
 TEST_F(Evaluate, EntryBytesAndCheckWord) {
-    const uint16_t probe = 0x0102;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    if (first != 0x02) GTEST_SKIP() << "golden bytes are written for a little-endian host";
-
     unsigned char slot[EHT_ENTRY_SIZE];
     std::memset(slot, 0xAA, sizeof slot);
     pos.hk1 = 0x0123456789ABCDEFull;
