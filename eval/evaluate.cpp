@@ -71,14 +71,14 @@ inline int full_score(unsigned char* slot, int s) {
 
 int scale_opposite_bishops(int s) {
     if (pos.pcmat_w > 2200 || pos.pcmat_b > 2200 || !opposite_bishops()) return s;
-    const pht_entry e = pht_read(pos.pht_slot);
-    const int pw = popcnt16[e.passers[WHT]];
-    const int pb = popcnt16[e.passers[BLK]];
-    const int d = std::abs(pb - pw);
     // Only equal piece material is scaled; the products are truncated
     // toward zero.
     if (pos.pcmat_w != pos.pcmat_b) return s;
     const int pieces = pos.pcmat_w;
+    const pht_entry e = pht_read(pos.pht_slot);
+    const int pw = popcnt16[e.passers[WHT]];
+    const int pb = popcnt16[e.passers[BLK]];
+    const int d = std::abs(pb - pw);
     if ((pw == 0 && pb == 0) || (d == 0 && !(e.passer_flags & (PF_WHITE_PASSER | PF_BLACK_PASSER)))) {
         if (pieces == 600) return static_cast<int>(s * 0.5);
         if (pieces <= 1500) return static_cast<int>(s * 0.8);
