@@ -1,6 +1,8 @@
 #include "game/engine_main.h"
 
 #include "board/tables.h"
+#include "book/book_files.h"
+#include "book/index_sorter.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "game/command_line.h"
@@ -51,16 +53,16 @@ int engine_main(int argc, char** argv) {
     if (show_usage != 0) print_usage();
     if (exit_after_usage != 0) end_process(0);
 
-    if (init_opening_placeholder() < 0) return -1;
+    if (init_opening() < 0) return -1;
 
     if (add_pgn_mode != 0) {
         add_pgn_file_placeholder();
-        close_opening_placeholder();
+        close_opening();
         return 0;
     }
     if (sort_mode != 0) {
-        if (merge_do_placeholder() < 0) log_error("main() 01\n", 1);
-        close_opening_placeholder();
+        if (merge_do(idx_file) < 0) log_error("main() 01\n", 1);
+        close_opening();
         return 0;
     }
 

@@ -5,6 +5,7 @@
 
 #include "board/root_setup.h"
 #include "board/stored_positions.h"
+#include "book/book_files.h"
 #include "eval/eval_hash.h"
 #include "game/log_files.h"
 #include "platform/console.h"
@@ -34,17 +35,7 @@ void new_game_placeholder() {
     clear_eht();
 }
 
-int init_opening_placeholder() {
-    return 0;
-}
-
 void add_pgn_file_placeholder() {}
-
-void close_opening_placeholder() {}
-
-int merge_do_placeholder() {
-    return 0;
-}
 
 int egtb_init_placeholder() {
     return 0;
@@ -57,7 +48,7 @@ void start_input_thread_placeholder() {
 
 void check_input_placeholder() {
     if (input_finished.load() != 0) {
-        close_opening_placeholder();
+        close_opening();
         end_process(0);
     }
 }

@@ -6,14 +6,8 @@
 // This stand-in sets up the start position and clears eht.
 void new_game_placeholder();
 
-// init_opening: opens the book files (negative on failure).
-int init_opening_placeholder();
 // add_pgn_file: adds the games of pgn_file to the book.
 void add_pgn_file_placeholder();
-// close_opening: closes the book files.
-void close_opening_placeholder();
-// merge_do: sorts the open index file (negative on failure).
-int merge_do_placeholder();
 
 // egtb_init: starts the tablebase kit; the largest number of pieces found, 0 when off.
 int egtb_init_placeholder();
