@@ -101,6 +101,11 @@ TEST_F(IndexSorter, IndexesSortAsAnIndependentSortAndMergesPrintTheirMarks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
+#ifdef VARNOTH_SANITIZED
+        // One merge level is enough under the sanitizers; the sizes that only
+        // count marks take too long there.
+        if (c.n == 655359 || c.n == 1310720) continue;
+#endif
         std::vector<idx_entry> entries = random_entries(c.n, static_cast<uint32_t>(c.n));
         const int32_t n = static_cast<int32_t>(c.n);
         put("idx", idx_bytes({n, 16, 0, 0}, entries));
