@@ -61,6 +61,21 @@ bool touch(const char* path) {
     return true;
 }
 
+// Writes a record at its place; the two traces for the positioning and the write.
+int write_record(FILE* dat, int64_t index, const dat_entry& rec, const char* seek_trace, const char* write_trace) {
+    if (index < 0 || !book_seek(dat, dat_offset(index))) {
+        log_error(seek_trace, 1);
+        return -1;
+    }
+    unsigned char b[DAT_ENTRY_SIZE];
+    encode_dat_entry(rec, b);
+    if (!write_bytes(dat, b, sizeof b)) {
+        log_error(write_trace, 1);
+        return -1;
+    }
+    return 0;
+}
+
 void close_both() {
     if (idx_file != nullptr) fclose(idx_file);
     if (dat_file != nullptr) fclose(dat_file);
@@ -228,17 +243,7 @@ int read_dat_entry(FILE* dat, int32_t index, dat_entry* rec) {
 }
 
 int write_dat_entry(FILE* dat, int32_t index, const dat_entry& rec) {
-    if (!book_seek(dat, dat_offset(index))) {
-        log_error("write_dat_entry() 01\n", 1);
-        return -1;
-    }
-    unsigned char b[DAT_ENTRY_SIZE];
-    encode_dat_entry(rec, b);
-    if (!write_bytes(dat, b, sizeof b)) {
-        log_error("write_dat_entry() 02\n", 1);
-        return -1;
-    }
-    return 0;
+    return write_record(dat, index, rec, "write_dat_entry() 01\n", "write_dat_entry() 02\n");
 }
 
 int32_t create_dat_entry(FILE* dat, uint32_t key_lo, uint32_t key_hi, uint32_t flags, int32_t result) {
@@ -250,17 +255,12 @@ int32_t create_dat_entry(FILE* dat, uint32_t key_lo, uint32_t key_hi, uint32_t f
     // record's number is its place.
     int64_t size = 0;
     const bool ok = book_file_size(dat, &size);
-    const int64_t index = size / DAT_ENTRY_SIZE;
-    if (!ok || index > INT32_MAX || !book_seek(dat, dat_offset(index))) {
+    const int64_t index = ok ? size / DAT_ENTRY_SIZE : -1;
+    if (index > INT32_MAX) {
         log_error("create_dat_entry() 01\n", 1);
         return -1;
     }
-    unsigned char b[DAT_ENTRY_SIZE];
-    encode_dat_entry(rec, b);
-    if (!write_bytes(dat, b, sizeof b)) {
-        log_error("create_dat_entry() 02\n", 1);
-        return -1;
-    }
+    if (write_record(dat, index, rec, "create_dat_entry() 01\n", "create_dat_entry() 02\n") != 0) return -1;
     return static_cast<int32_t>(index);
 }
 

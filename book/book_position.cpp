@@ -144,21 +144,21 @@ void compute_hashkey(book_position& p) {
 
 int make_move(book_position& p, const char* text) {
     const book_position kept = p;
-    if (!is_file_letter(text[0])) {
-        log_error("make_move() 01\n", 1);
-        return -1;
-    }
-    if (!is_rank_digit(text[1])) {
-        log_error("make_move() 02\n", 1);
-        return -1;
-    }
-    if (!is_file_letter(text[2])) {
-        log_error("make_move() 03\n", 1);
-        return -1;
-    }
-    if (!is_rank_digit(text[3])) {
-        log_error("make_move() 04\n", 1);
-        return -1;
+    // The four characters are checked in turn; nothing changes on a failure.
+    static const struct {
+        bool (*valid)(char);
+        const char* trace;
+    } characters[4] = {
+        {is_file_letter, "make_move() 01\n"},
+        {is_rank_digit, "make_move() 02\n"},
+        {is_file_letter, "make_move() 03\n"},
+        {is_rank_digit, "make_move() 04\n"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (!characters[i].valid(text[i])) {
+            log_error(characters[i].trace, 1);
+            return -1;
+        }
     }
     const int from = square_of(text[0], text[1]);
     const int to = square_of(text[2], text[3]);
