@@ -608,7 +608,14 @@ TEST(Program, LogsGoToTheTrimmedLogDirectory) {
     std::vector<std::string> a1 = {"-fe", one + "\\"};
     std::vector<std::string> a2 = {"-fe", two + "\\"};
     std::vector<std::string> a3 = {"-fe", root + "/missing"};
-    for (auto* a : {&a1, &a2, &a3}) a->insert(a->end(), egtb.begin(), egtb.end());
+    // The three run at once: each opens a book of its own.
+    int book = 0;
+    for (auto* a : {&a1, &a2, &a3}) {
+        const std::string books = root + "/book" + std::to_string(++book);
+        std::filesystem::create_directory(books);
+        a->insert(a->end(), {"-fi", books, "-fd", books});
+        a->insert(a->end(), egtb.begin(), egtb.end());
+    }
     runs.push_back(spawn(VARNOTH_BIN, a1, root, "xboard\nquit\n"));
     runs.push_back(spawn(VARNOTH_BIN, a2, root, "new\r\n"));
     runs.push_back(spawn(VARNOTH_BIN, a3, root, "quit\n"));
