@@ -163,6 +163,9 @@ TEST(BookChecker, NamesTheFaultsOfDamagedBooks) {
 
 // The committed golden header is what the script writes (when python3 is at hand).
 TEST(BookGolden, TheCommittedHeaderIsTheScriptsOutput) {
+#ifdef VARNOTH_SANITIZED
+    GTEST_SKIP() << "the script's output does not depend on the build: the optimised run checks it";
+#endif
     if (system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not found";
     const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
     const std::string dir = make_temp_dir("golden");
