@@ -1,11 +1,12 @@
 #pragma once
 // Depth extensions: the amounts, in 1/128 ply, that the extension rules add,
-// scaled down per iteration so that deep iterations extend less, and the
-// material-swing test near the root. select_extension_scale runs before
-// every iteration (the per-move driver); the search reads ext_amount.
-// Main thread only.
+// scaled down per iteration so that deep iterations extend less, the
+// material-swing test near the root, and the rules themselves.
+// select_extension_scale runs before every iteration (the per-move driver);
+// the search nodes call extensions once each. Main thread only.
 #include <cstdint>
 
+#include "movegen/movlist.h"
 #include "search/ext_flags.h"
 
 constexpr int EXT_AMOUNTS = 11;
@@ -30,3 +31,17 @@ void select_extension_scale(int depth);
 // else 2 when material - root_material is 300 or more, else 1. Other modes
 // give 0.
 int material_swing_class(int mode);
+
+// The extension of the node at pos.ply, once per node of search and (from
+// ply 2) search_top, after find_threats. Moves the recapture and check age
+// marks of ext_flags one ply on into child_flags (they fall off after three
+// plies); marks a material swing at ply 3; then grants at most one of: the
+// check ladder (in check), the recapture ladder (from ply 3), the fork
+// extension (plies 5-6) or the PV horizon extension (ply 7 on, or 5-6 once a
+// fork was extended), each adding its reason bits to both words and its
+// amount in 1/128 ply to `ext`. `movlist` is pos.movlist: the node's own
+// record (en_prise_set, and depth_left as written at entry, before the
+// extension) and that of the node two plies up. Reads incheck[ply], crntmv,
+// move_see (White's view), material and root_material.
+void extensions(uint32_t& ext_flags, uint32_t& child_flags, int32_t depth, int32_t& ext,
+                const movlist_t* movlist);
