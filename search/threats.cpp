@@ -261,8 +261,8 @@ int dest_attacked(uint32_t move) {
     if (others & to_bit) return 1;
 
     // A slider of the move's line kind on the line through from and to (the
-    // victim counts): of either colour, but only the side's own behind a queen.
-    if (cls == KNIGHT) return 0;
+    // victim counts): of either colour, but only the side's own behind a
+    // queen. A knight's move lies on no line.
     const int lk = line_kind[from][to];
     const bool straight = lk == LINE_RANK || lk == LINE_FILE;
     uint64_t sliders = straight ? pos.brdW[WHT] | pos.brdW[BLK] : pos.brdG[WHT] | pos.brdG[BLK];
