@@ -71,8 +71,10 @@ void describe_attackers(movlist_t& ml, int opponent, int side) {
     const uint64_t queens = pos.brdH[opponent] & (diagonal | straight);
     const uint64_t rooks = pos.brdW[opponent] & straight;
     const uint64_t minors = (pos.brdS[opponent] & knight_atk[t]) | (pos.brdG[opponent] & diagonal);
-    // From where an enemy pawn takes on t: where a pawn of `side` on t would take.
-    const uint64_t pawns = pos.brdP[opponent] & pawn_atk_sq[t][side];
+    // From where an enemy pawn takes on t: where a pawn of `side` on t would
+    // take. The full tables, not pawn_atk_sq: that one is empty on the
+    // side's own back rank, where an enemy pawn can still attack a piece.
+    const uint64_t pawns = pos.brdP[opponent] & (side == WHT ? pawn_atk_w[t] : pawn_atk_b[t]);
 
     const uint64_t groups[4] = {queens, rooks, minors, pawns};
     for (uint64_t g : groups) {

@@ -92,6 +92,8 @@ const threat_case threat_cases[] = {
      0, nullptr, 7, -1, nullptr, "", "", ""},
     {"two knights forked: the higher square", "6k1/8/8/3q4/8/1N3N2/8/6K1 w - - 0 1", false,
      600, "f3", 1, 4, "d5", "d5", "d5 e4 f3", "b3 f3"},
+    {"a rook on its back rank attacked by a pawn", "6k1/8/8/8/8/8/3p4/4R1K1 w - - 0 1", false,
+     900, "e1", 3, 0, "d2", "d2", "d2 e1", "e1"},
     {"a queen and a rook on a knight: the queen's square", "4r1k1/8/8/8/q3N3/8/8/6K1 w - - 0 1", false,
      600, "e4", 1, 3, "a4", "a4 e8", "a4 b4 c4 d4 e4 e8 e7 e6 e5", "e4"},
     {"a queen and a knight on a rook", "4q1k1/8/5n2/8/4R3/8/8/6K1 w - - 0 1", false,
