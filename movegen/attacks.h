@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/position.h"
 #include "board/tables.h"
 #include "movegen/attack_record.h"
 
@@ -27,6 +28,20 @@ inline class_list class_list_of(const btbat_t& bt, int side, int cls) {
         case ROOK: return {bt.cntW[side], bt.fldW[side], bt.atkW[side], bt.atkWall[side]};
         case QUEEN: return {bt.cntH[side], bt.fldH[side], bt.atkH[side], bt.atkHall[side]};
         default: return {0, nullptr, nullptr, 0};
+    }
+}
+
+// The squares a piece of class `cls` (pawn .. king) of `side` on `sq` attacks
+// in `p`, sliders through p's occupancy; 0 for a value that is no class.
+inline uint64_t piece_attack_set(const position& p, int cls, int sq, int side) {
+    switch (cls) {
+        case PAWN: return pawn_atk_sq[sq][side];
+        case KNIGHT: return knight_atk[sq];
+        case BISHOP: return bishop_attacks(sq, p.brd45r, p.brd45l);
+        case ROOK: return rook_attacks(sq, p.brd, p.brd90l);
+        case QUEEN: return queen_attacks(sq, p.brd, p.brd90l, p.brd45r, p.brd45l);
+        case KING: return king_atk[sq];
+        default: return 0;
     }
 }
 

@@ -57,18 +57,6 @@ inline int null_move_allowed() {
     return (pos.incheck[pos.ply] == 0 && !(pos.flags & F_null)) ? 1 : 0;
 }
 
-// Squares a piece of class `cls` of `side` on `from` captures on.
-inline uint64_t capture_set(const position& p, int cls, int from, int side) {
-    switch (cls) {
-        case PAWN: return pawn_atk_sq[from][side];
-        case KNIGHT: return knight_atk[from];
-        case BISHOP: return bishop_attacks(from, p.brd45r, p.brd45l);
-        case ROOK: return rook_attacks(from, p.brd, p.brd90l);
-        case QUEEN: return queen_attacks(from, p.brd, p.brd90l, p.brd45r, p.brd45l);
-        default: return king_atk[from];
-    }
-}
-
 struct castling_rule {
     uint32_t forbidding;   // any of these set: no castling
     uint64_t empty;        // squares that must be empty
@@ -161,7 +149,7 @@ int is_move_valid(uint32_t move, position& p) {
                 if (from < 16) reach |= (reach << 8) & empty;
             }
         } else {
-            reach = capture_set(p, cls, from, side);
+            reach = piece_attack_set(p, cls, from, side);
         }
         return ((reach & to_bit) && !(p.brd & to_bit)) ? 1 : 0;
     }
@@ -169,7 +157,7 @@ int is_move_valid(uint32_t move, position& p) {
         const int cls = kind_class[kind];
         const int victim = victim_class[kind];
         if (!(class_boards(p, cls)[side] & from_bit)) return 0;
-        if (!(capture_set(p, cls, from, side) & to_bit)) return 0;
+        if (!(piece_attack_set(p, cls, from, side) & to_bit)) return 0;
         if (victim > QUEEN) return 0;
         return (class_boards(p, victim)[opp] & to_bit) ? 1 : 0;
     }

@@ -20,19 +20,6 @@ namespace {
 // attacker_class when only the enemy king attacks the threatened piece.
 constexpr int32_t ATTACKER_KING_ONLY = 5;
 
-// The attack set of a piece; 0 for a value that is no piece class.
-inline uint64_t attack_set(int cls, int sq, int side) {
-    switch (cls) {
-        case PAWN: return pawn_atk_sq[sq][side];
-        case KNIGHT: return knight_atk[sq];
-        case BISHOP: return bishop_attacks(sq, pos.brd45r, pos.brd45l);
-        case ROOK: return rook_attacks(sq, pos.brd, pos.brd90l);
-        case QUEEN: return queen_attacks(sq, pos.brd, pos.brd90l, pos.brd45r, pos.brd45l);
-        case KING: return king_atk[sq];
-        default: return 0;
-    }
-}
-
 // ---- the exchange test of a piece ----
 
 // Where the piece on d is made to arrive from for see: the highest empty
@@ -171,7 +158,7 @@ int find_threats(int opponent, movlist_t& ml, const btbat_t& bt, int side) {
 }
 
 void piece_attacks(uint64_t& out, int cls, int sq, int side) {
-    if (cls >= PAWN && cls <= KING) out = attack_set(cls, sq, side);
+    if (cls >= PAWN && cls <= KING) out = piece_attack_set(pos, cls, sq, side);
 }
 
 int trgtk_for_square(trgtk_t* rec, int side) {
@@ -198,8 +185,8 @@ int classify_move(uint32_t move, const btbat_t& bt, attack_summary_t& rec) {
     const int to = static_cast<int>(mv_to(move));
     // What the mover attacks from its destination and, for pieces that keep
     // some of it, from where it stands (sliders see with the mover still there).
-    const uint64_t after = attack_set(cls, to, stm);
-    const uint64_t before = cls >= BISHOP ? attack_set(cls, from, stm) : 0;
+    const uint64_t after = piece_attack_set(pos, cls, to, stm);
+    const uint64_t before = cls >= BISHOP ? piece_attack_set(pos, cls, from, stm) : 0;
     const uint64_t fresh = after & ~before & pos.brdBC[opponent];
 
     const uint64_t undefended = fresh & rec.safe_squares;
@@ -232,8 +219,8 @@ int hits_threat_square(uint32_t move, const movlist_t& ml) {
     // Already bearing on t along the same kind of line: nothing new.
     if (reach_tab[cls][from][t][stm] == 0 && line_kind[t][from] == line_kind[t][to]) return 0;
 
-    const uint64_t after = cls == KNIGHT || cls > QUEEN ? 0 : attack_set(cls, to, stm);
-    const uint64_t before = cls == BISHOP || cls == ROOK ? attack_set(cls, from, stm) : 0;
+    const uint64_t after = cls == KNIGHT || cls > QUEEN ? 0 : piece_attack_set(pos, cls, to, stm);
+    const uint64_t before = cls == BISHOP || cls == ROOK ? piece_attack_set(pos, cls, from, stm) : 0;
     return (after & sqbit[t]) && !(before & sqbit[t]) ? 1 : 0;
 }
 

@@ -141,7 +141,7 @@ TEST_F(ExtensionRules, SwingAtPlyThreeMarksAndAddsNothing) {
     }
 }
 
-// ---- check ladder -----------------------------------------------------------------
+// ---- the check and recapture ladders -------------------------------------------
 
 TEST_F(ExtensionRules, FirstCheckAtIterationTen) {
     select_extension_scale(10);
@@ -153,70 +153,46 @@ TEST_F(ExtensionRules, FirstCheckAtIterationTen) {
     EXPECT_EQ(r.child, EXT_CHECK_1 | EXT_CHECK_AGE_1);
 }
 
-TEST_F(ExtensionRules, CheckLadder) {
+// Both ladders, rung by rung, by the marks already on the path. Every node
+// here also follows a recapture and meets the fork's conditions: in check
+// it gets the check ladder alone, otherwise the recapture ladder.
+TEST_F(ExtensionRules, Ladders) {
     const struct {
         const char* what;
+        bool check;
         uint32_t flags;
         int32_t ext;
         uint32_t bit;
     } rungs[] = {
-        {"first", 0, 160, EXT_CHECK_1},
-        {"second", EXT_CHECK_1, 144, EXT_CHECK_2},
-        {"third", EXT_CHECK_1 | EXT_CHECK_2, 128, EXT_CHECK_3},
-        {"fourth", EXT_CHECK_1 | EXT_CHECK_2 | EXT_CHECK_3, 96, EXT_CHECK_3},
-        {"a second mark alone", EXT_CHECK_2, 96, EXT_CHECK_3},
-        {"first after a recapture", EXT_RECAP_1, 144, EXT_CHECK_1},
-        {"second after two recaptures", EXT_CHECK_1 | EXT_RECAP_1 | EXT_RECAP_2, 128, EXT_CHECK_2},
-        {"second after one recapture", EXT_CHECK_1 | EXT_RECAP_1, 144, EXT_CHECK_2},
+        {"first check", true, 0, 160, EXT_CHECK_1},
+        {"second check", true, EXT_CHECK_1, 144, EXT_CHECK_2},
+        {"third check", true, EXT_CHECK_1 | EXT_CHECK_2, 128, EXT_CHECK_3},
+        {"fourth check", true, EXT_CHECK_BITS, 96, EXT_CHECK_3},
+        {"a second check mark alone", true, EXT_CHECK_2, 96, EXT_CHECK_3},
+        {"first check after a recapture", true, EXT_RECAP_1, 144, EXT_CHECK_1},
+        {"second check after two recaptures", true, EXT_CHECK_1 | EXT_RECAP_1 | EXT_RECAP_2, 128,
+         EXT_CHECK_2},
+        {"second check after one recapture", true, EXT_CHECK_1 | EXT_RECAP_1, 144, EXT_CHECK_2},
+        {"first recapture", false, 0, 160, EXT_RECAP_1},
+        {"second recapture", false, EXT_RECAP_1, 144, EXT_RECAP_2},
+        {"third recapture after a swing", false, EXT_RECAP_1 | EXT_RECAP_2 | EXT_SWING_SEEN, 128,
+         EXT_RECAP_3},
+        {"third recapture", false, EXT_RECAP_1 | EXT_RECAP_2, 96, EXT_RECAP_3},
+        {"fourth recapture after a swing", false, EXT_RECAP_BITS | EXT_SWING_SEEN, 96, EXT_RECAP_3},
+        {"first recapture after a check", false, EXT_CHECK_1, 144, EXT_RECAP_1},
+        {"second recapture after two checks", false, EXT_RECAP_1 | EXT_CHECK_1 | EXT_CHECK_2, 128,
+         EXT_RECAP_2},
     };
-    pos.incheck[5] = IC_CHECK;
-    for (const auto& rung : rungs) {
-        SCOPED_TRACE(rung.what);
-        const result r = run(rung.flags);
-        EXPECT_EQ(r.ext, rung.ext);
-        EXPECT_EQ(r.flags, rung.flags | rung.bit);
-        EXPECT_EQ(r.child, rung.bit | EXT_CHECK_AGE_1);
-    }
-}
-
-// In check the node gets the check ladder alone, even on a recapture or
-// where the fork would apply.
-TEST_F(ExtensionRules, InCheckNothingElse) {
     fork_records();
     pos.crntmv[3] = capture_on(SQ_E5);
     pos.crntmv[4] = capture_on(SQ_E5, SQ_E8);
-    pos.incheck[5] = IC_CHECK;
-    const result r = run(0);
-    EXPECT_EQ(r.ext, 160);
-    EXPECT_EQ(r.flags, EXT_CHECK_1);
-    EXPECT_EQ(r.child, EXT_CHECK_1 | EXT_CHECK_AGE_1);
-}
-
-// ---- recaptures -------------------------------------------------------------------
-
-TEST_F(ExtensionRules, RecaptureLadder) {
-    const struct {
-        const char* what;
-        uint32_t flags;
-        int32_t ext;
-        uint32_t bit;
-    } rungs[] = {
-        {"first", 0, 160, EXT_RECAP_1},
-        {"second", EXT_RECAP_1, 144, EXT_RECAP_2},
-        {"third after a swing", EXT_RECAP_1 | EXT_RECAP_2 | EXT_SWING_SEEN, 128, EXT_RECAP_3},
-        {"third", EXT_RECAP_1 | EXT_RECAP_2, 96, EXT_RECAP_3},
-        {"fourth after a swing", EXT_RECAP_BITS | EXT_SWING_SEEN, 96, EXT_RECAP_3},
-        {"first after a check", EXT_CHECK_1, 144, EXT_RECAP_1},
-        {"second after two checks", EXT_RECAP_1 | EXT_CHECK_1 | EXT_CHECK_2, 128, EXT_RECAP_2},
-    };
-    pos.crntmv[3] = capture_on(SQ_E5);
-    pos.crntmv[4] = capture_on(SQ_E5, SQ_E8);
     for (const auto& rung : rungs) {
         SCOPED_TRACE(rung.what);
+        pos.incheck[5] = rung.check ? IC_CHECK : 0;
         const result r = run(rung.flags);
         EXPECT_EQ(r.ext, rung.ext);
         EXPECT_EQ(r.flags, rung.flags | rung.bit);
-        EXPECT_EQ(r.child, rung.bit | EXT_RECAP_AGE_1);
+        EXPECT_EQ(r.child, rung.bit | (rung.check ? EXT_CHECK_AGE_1 : EXT_RECAP_AGE_1));
     }
 }
 
