@@ -235,25 +235,7 @@ TEST_F(ExtensionRules, WhatCountsAsARecapture) {
     }
 }
 
-// ---- fork ---------------------------------------------------------------------------
-
-// At pct 0 the fork amount carries the extended depth to a whole ply.
-TEST_F(ExtensionRules, ForkAmounts) {
-    fork_records();
-    const struct {
-        int32_t depth, ext;
-    } cases[] = {{0, 256}, {100, 284}, {-200, 288}, {-160, 288}, {-161, 288}, {-30, 286}};
-    for (int stm = WHT; stm <= BLK; ++stm) {
-        at(5, stm);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(stm * 10000 + c.depth);
-            const result r = run(0, c.depth);
-            EXPECT_EQ(r.ext, c.ext);
-            EXPECT_EQ(r.flags, EXT_FORK);
-            EXPECT_EQ(r.child, EXT_FORK);
-        }
-    }
-}
+// ---- fork and PV horizon -------------------------------------------------------------
 
 // Each condition of the fork at its edge, for White to move at ply 5 and,
 // with the exchange values and material turned round, for Black at ply 6.
@@ -304,21 +286,33 @@ TEST_F(ExtensionRules, ForkConditions) {
     }
 }
 
-// ---- PV horizon -----------------------------------------------------------------------
-
-TEST_F(ExtensionRules, HorizonAmounts) {
-    at(7, BLK);
-    pos.movlist[5].node_kind = NODE_PV;
-    pos.movlist[7].depth_left = 0;
+// At pct 0 both amounts carry the extended depth to a whole ply, the
+// fork's from ext_amount[10] + depth taken as 0 when negative, the
+// horizon's a whole ply for a negative depth. Either colour to move.
+TEST_F(ExtensionRules, ForkAndHorizonAmounts) {
     const struct {
+        uint32_t bit;
+        int ply;
         int32_t depth, ext;
-    } cases[] = {{0, 128}, {40, 88}, {-20, 128}, {127, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.depth);
-        const result r = run(0, c.depth);
-        EXPECT_EQ(r.ext, c.ext);
-        EXPECT_EQ(r.flags, EXT_HORIZON);
-        EXPECT_EQ(r.child, EXT_HORIZON);
+    } cases[] = {
+        {EXT_FORK, 5, 0, 256},     {EXT_FORK, 5, 100, 284},    {EXT_FORK, 6, -200, 288},
+        {EXT_FORK, 6, -160, 288},  {EXT_FORK, 5, -161, 288},   {EXT_FORK, 5, -30, 286},
+        {EXT_HORIZON, 7, 0, 128},  {EXT_HORIZON, 7, 40, 88},   {EXT_HORIZON, 8, -20, 128},
+        {EXT_HORIZON, 9, 127, 1},
+    };
+    for (int stm = WHT; stm <= BLK; ++stm) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (stm ? "Black" : "White") << " ply " << c.ply
+                                            << " depth " << c.depth);
+            reset();
+            at(c.ply, stm);
+            fork_records();
+            pos.movlist[c.ply].depth_left = 0;
+            const result r = run(0, c.depth);
+            EXPECT_EQ(r.ext, c.ext);
+            EXPECT_EQ(r.flags, c.bit);
+            EXPECT_EQ(r.child, c.bit);
+        }
     }
 }
 
