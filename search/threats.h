@@ -27,8 +27,9 @@
 // field but attacker_class is reset first; attacker_class and
 // threat_attackers are written only when a threat (threat_value > 0) is
 // found. Attacked pawns are tested, for en_prise_set only, when the parent
-// node (movlist[ply - 1]) is a NODE_PV node. Needs `bt` (btbat[ply]) built
-// for both sides and check_info run at this ply.
+// node (movlist[ply - 1]) is a NODE_PV node. attacker_class codes: 0 pawn,
+// 2 knight or bishop, 3 rook, 4 queen, 5 the enemy king alone. Needs `bt`
+// (btbat[ply]) built for both sides and check_info run at this ply.
 int find_threats(int opponent, movlist_t& ml, const btbat_t& bt, int side);
 
 // The attack set of a piece of class `cls` (pawn .. king) of `side` on `sq`,
