@@ -65,10 +65,16 @@ void reset_files() {
 }
 
 // The block cache: slots of an 8-byte tag (0 empty, else the block's key
-// plus one) followed by the block.
+// plus one) followed by the block. A key holds the generation of the file
+// set (bits 48-63), the class and side (40-47) and the block number, so a
+// new scan of the directories leaves stale blocks behind without touching
+// the buffer.
 constexpr uint64_t SLOT_SIZE = 8 + TB_BLOCK;
 unsigned char* cache = nullptr;
 uint64_t cache_slots = 0;
+uint64_t generation = 1;
+constexpr uint64_t CACHE_WAYS = 4;
+uint64_t next_way = 0;
 
 void clear_cache() {
     for (uint64_t s = 0; s < cache_slots; ++s) std::memset(cache + s * SLOT_SIZE, 0, 8);
@@ -173,7 +179,10 @@ bool tb_read_table_file(const char* path, int cls, int side, unsigned char* out,
 
 void tb_files_close() {
     reset_files();
-    clear_cache();
+    if (++generation == 1u << 16) {
+        generation = 1;
+        clear_cache();
+    }
 }
 
 bool tb_files_open(const char* dirs, int cls, int side) {
@@ -229,16 +238,34 @@ int tb_files_probe(int cls, int side, uint64_t index) {
     if (index >= f.count) return TB_CODE_NONE;
 
     const uint64_t block = index / TB_BLOCK;
-    const uint64_t key = ((static_cast<uint64_t>(cls) * 2 + static_cast<uint64_t>(side)) << 40) | block;
-    unsigned char* slot = cache + ((key * 0x9E3779B97F4A7C15ull) >> 20) % cache_slots * SLOT_SIZE;
-    uint64_t tag;
-    std::memcpy(&tag, slot, 8);
-    if (tag != key + 1) {
+    const uint64_t key =
+        generation << 48 | (static_cast<uint64_t>(cls) * 2 + static_cast<uint64_t>(side)) << 40 | block;
+    // Four-way sets; a miss fills an empty way or the next one in turn.
+    const uint64_t ways = cache_slots < CACHE_WAYS ? cache_slots : CACHE_WAYS;
+    const uint64_t set = ((key * 0x9E3779B97F4A7C15ull) >> 20) % (cache_slots / ways);
+    unsigned char* slot = nullptr;
+    for (uint64_t w = 0; w < ways && slot == nullptr; ++w) {
+        unsigned char* s = cache + (set * ways + w) * SLOT_SIZE;
+        uint64_t tag;
+        std::memcpy(&tag, s, 8);
+        if (tag == key + 1) slot = s;
+    }
+    if (slot == nullptr) {
+        slot = cache + (set * ways + next_way++ % ways) * SLOT_SIZE;
+        for (uint64_t w = 0; w < ways; ++w) {
+            unsigned char* s = cache + (set * ways + w) * SLOT_SIZE;
+            uint64_t tag;
+            std::memcpy(&tag, s, 8);
+            if (tag == 0 || tag >> 48 != generation) {
+                slot = s;
+                break;
+            }
+        }
         const uint64_t first = block * TB_BLOCK;
         const uint64_t n = f.count - first < TB_BLOCK ? f.count - first : TB_BLOCK;
         std::memset(slot, 0, 8);
         if (!read_at(f.fd, slot + 8, static_cast<size_t>(n), TB_HEADER_SIZE + first)) return TB_CODE_NONE;
-        tag = key + 1;
+        const uint64_t tag = key + 1;
         std::memcpy(slot, &tag, 8);
     }
     return tb_code_of_byte(slot[8 + index % TB_BLOCK]);

@@ -91,9 +91,12 @@ struct tb_desc {
 // A file whose header, length or checksum disagrees is not available.
 int tb_init(const char* dirs);
 
-// Hands the kit a buffer for its block cache; the kit keeps using it until
-// the next accepted call. Answers non-zero when accepted, 0 when refused
-// (nullptr, or smaller than TB_CACHE_MIN). The caller owns the buffer.
+// Hands the kit a buffer for its block cache (four-way sets of blocks read
+// on demand); the kit keeps using it until the next accepted call, so it
+// must stay valid until then (the glue keeps it for the process's life).
+// Answers non-zero when accepted, 0 when refused (nullptr, smaller than
+// TB_CACHE_MIN, or the test hook). The caller owns the buffer. Without an
+// accepted buffer, file classes answer 32767.
 constexpr uint64_t TB_BLOCK = 4096;              // bytes of a cached block
 constexpr uint64_t TB_CACHE_MIN = TB_BLOCK + 8;  // one block and its tag
 int tb_set_cache(void* buffer, uint64_t bytes);
