@@ -70,6 +70,20 @@ const gen_geometry& gen_geo() {
     return g;
 }
 
+uint64_t gen_reach(int type, int sq, uint64_t occupied) {
+    const gen_geometry& g = gen_geo();
+    if (type == GEN_KING) return g.king[sq];
+    if (type == GEN_KNIGHT) return g.knight[sq];
+    uint64_t reach = 0;
+    for (int d = type == GEN_BISHOP ? 4 : 0; d < (type == GEN_ROOK ? 4 : 8); ++d)
+        for (int n = 1; n <= g.ray_len[d][sq]; ++n) {
+            const int to = sq + g.ray_step[d] * n;
+            reach |= 1ull << to;
+            if (occupied >> to & 1) break;
+        }
+    return reach;
+}
+
 uint64_t gen_occupied(const gen_pos& p) {
     uint64_t occ = 0;
     for (int k = 0; k < p.men; ++k) occ |= 1ull << p.man[k].sq;

@@ -54,6 +54,10 @@ struct gen_geometry {
 };
 const gen_geometry& gen_geo();
 
+// The squares a king, knight, bishop, rook or queen on sq reaches over the
+// occupied squares (the first occupied square of each line included).
+uint64_t gen_reach(int type, int sq, uint64_t occupied);
+
 // Calls visit(child, kind, moved) for every legal move of the side to move
 // (the child with the other side to move; moved = the child's index of the
 // man that moved), in a fixed order, until visit answers false. Answers

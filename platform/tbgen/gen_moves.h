@@ -61,12 +61,6 @@ bool gen_for_each_move(const gen_pos& p, F&& visit) {
         const gen_man& m = p.man[k];
         if (m.colour != p.stm) continue;
         switch (m.type) {
-            case GEN_KING:
-                if (!each(k, g.king[m.sq] & ~own)) return false;
-                break;
-            case GEN_KNIGHT:
-                if (!each(k, g.knight[m.sq] & ~own)) return false;
-                break;
             case GEN_PAWN: {
                 const int dir = p.stm == 0 ? 8 : -8;
                 const int t = m.sq + dir;
@@ -88,13 +82,7 @@ bool gen_for_each_move(const gen_pos& p, F&& visit) {
                 break;
             }
             default:
-                for (int d = m.type == GEN_BISHOP ? 4 : 0; d < (m.type == GEN_ROOK ? 4 : 8); ++d)
-                    for (int n = 1; n <= g.ray_len[d][m.sq]; ++n) {
-                        const int to = m.sq + g.ray_step[d] * n;
-                        if (own >> to & 1) break;
-                        if (!step(k, to, 0, false)) return false;
-                        if (enemy >> to & 1) break;
-                    }
+                if (!each(k, gen_reach(m.type, m.sq, occ) & ~own)) return false;
         }
     }
     return true;
@@ -102,7 +90,6 @@ bool gen_for_each_move(const gen_pos& p, F&& visit) {
 
 template <typename F>
 void gen_for_each_unmove(const gen_pos& p, F&& visit) {
-    const gen_geometry& g = gen_geo();
     const uint64_t occ = gen_occupied(p);
     const int mover = 1 - p.stm;
     gen_pos pred = p;
@@ -116,26 +103,16 @@ void gen_for_each_unmove(const gen_pos& p, F&& visit) {
         const gen_man& m = p.man[k];
         if (m.colour != mover) continue;
         uint64_t origins = 0;
-        switch (m.type) {
-            case GEN_KING: origins = g.king[m.sq] & ~occ; break;
-            case GEN_KNIGHT: origins = g.knight[m.sq] & ~occ; break;
-            case GEN_PAWN: {
-                const int dir = mover == 0 ? 8 : -8;
-                const int o = m.sq - dir;
-                if (o >= 8 && o <= 55 && !(occ >> o & 1)) {
-                    origins |= 1ull << o;
-                    const int four = mover == 0 ? 3 : 4;
-                    if ((m.sq >> 3) == four && !(occ >> (o - dir) & 1)) origins |= 1ull << (o - dir);
-                }
-                break;
+        if (m.type != GEN_PAWN) {
+            origins = gen_reach(m.type, m.sq, occ) & ~occ;
+        } else {
+            const int dir = mover == 0 ? 8 : -8;
+            const int o = m.sq - dir;
+            if (o >= 8 && o <= 55 && !(occ >> o & 1)) {
+                origins |= 1ull << o;
+                const int four = mover == 0 ? 3 : 4;
+                if ((m.sq >> 3) == four && !(occ >> (o - dir) & 1)) origins |= 1ull << (o - dir);
             }
-            default:
-                for (int d = m.type == GEN_BISHOP ? 4 : 0; d < (m.type == GEN_ROOK ? 4 : 8); ++d)
-                    for (int n = 1; n <= g.ray_len[d][m.sq]; ++n) {
-                        const int o = m.sq + g.ray_step[d] * n;
-                        if (occ >> o & 1) break;
-                        origins |= 1ull << o;
-                    }
         }
         for (; origins; origins &= origins - 1) from(k, __builtin_ctzll(origins));
     }
