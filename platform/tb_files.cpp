@@ -108,7 +108,7 @@ bool file_is_valid(int fd, const tb_class_info& c, int cls, int side) {
         return false;
     if (static_cast<uint64_t>(st.st_size) != TB_HEADER_SIZE + c.size) return false;
 
-    static unsigned char chunk[1 << 16];
+    unsigned char chunk[1 << 14];  // on the stack: the generator reads files from several threads
     uint64_t sum = TB_CHECKSUM_SEED;
     for (uint64_t done = 0; done < c.size;) {
         const size_t n = static_cast<size_t>(c.size - done < sizeof chunk ? c.size - done : sizeof chunk);
