@@ -72,4 +72,8 @@ void rebuild_root_lists() {
     build_btbat();
     std::memset(&pos.movlist[1], 0, sizeof(movlist_t));
     gen_root_list(0);
+    // The evaluation at the root reads the root's flags from the undo entry
+    // of ply 1, as after load_position; without this it would read those of
+    // the position before (or 0 after a take-back) until the first make.
+    pos.undo_stack[1].flags = pos.flags;
 }

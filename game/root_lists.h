@@ -35,5 +35,6 @@ void shift_root_lists();
 // Rebuilds ply 1's record for the position in `pos` and publishes it as
 // root_list: ply = 1, attack record rebuilt, check information; evasions
 // (with under-promotions) in check, else captures (with under-promotions,
-// exchange margin 0) and quiet moves; illegal moves removed.
+// exchange margin 0) and quiet moves; illegal moves removed. Leaves the
+// root's flags in undo_stack[1].flags.
 void rebuild_root_lists();

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "eval/evaluate.h"
+#include "game/game_record.h"
 #include "game/startup_placeholders.h"
 #include "platform/clock.h"
 
@@ -18,7 +19,7 @@ void evaluate_batch() {
 
 int machine_speed_index() {
     speed_test = 1;
-    new_game_placeholder();
+    new_game();
     evaluate_batch();  // warm-up, untimed
     const int64_t start = time_ms();
     long long batches = 0;

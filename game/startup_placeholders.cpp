@@ -3,10 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "board/root_setup.h"
-#include "board/stored_positions.h"
 #include "book/book_files.h"
-#include "eval/eval_hash.h"
 #include "game/log_files.h"
 #include "platform/console.h"
 #include "platform/threads.h"
@@ -29,11 +26,6 @@ void input_thread_placeholder() {
 }
 
 }  // namespace
-
-void new_game_placeholder() {
-    load_position(POS_START);
-    clear_eht();
-}
 
 void add_pgn_file_placeholder() {}
 
@@ -60,3 +52,8 @@ int go_command_pending_placeholder() {
 void start_thinking_placeholder() {}
 
 void think_or_ponder_placeholder() {}
+
+int opening_request_placeholder(int request, void* arg) {
+    (void)arg;
+    return request == OPN_NEXT_MOVE ? -1 : 0;
+}

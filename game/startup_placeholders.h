@@ -2,10 +2,6 @@
 // Start-up and main-loop steps whose subsystems are not built yet. Each stands
 // for the routine its name gives and goes away when that routine arrives.
 
-// new_game: the start position, cleared tables, the book told of a new game.
-// This stand-in sets up the start position and clears eht.
-void new_game_placeholder();
-
 // add_pgn_file: adds the games of pgn_file to the book.
 void add_pgn_file_placeholder();
 
@@ -27,3 +23,17 @@ int go_command_pending_placeholder();
 void start_thinking_placeholder();
 // think_or_ponder: the per-move driver.
 void think_or_ponder_placeholder();
+
+// Requests to the book: a move was played (arg: its coordinate text), the
+// next book move (arg: a buffer for its coordinate text), a new game, a move
+// taken back, an edited position (arg: pos), a game result (arg: the result
+// code).
+constexpr int OPN_MAKE_MOVE = 1;
+constexpr int OPN_NEXT_MOVE = 2;
+constexpr int OPN_RESET_GAME = 3;
+constexpr int OPN_BACK_MOVE = 4;
+constexpr int OPN_SET_POSITION = 5;
+constexpr int OPN_RECEIVE_RESULT = 7;
+// opening_request: the book's answer to a request. This stand-in is an
+// empty book: -1 (no move) for OPN_NEXT_MOVE, 0 for every other request.
+int opening_request_placeholder(int request, void* arg);

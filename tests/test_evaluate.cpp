@@ -17,7 +17,7 @@
 #include "eval/eval_hash.h"
 #include "eval/eval_stats.h"
 #include "eval/evaluate.h"
-#include "game/startup_placeholders.h"
+#include "game/game_record.h"
 #include "tests/eval_positions.h"
 #include "tests/perft.h"
 #include "tests/support.h"
@@ -323,14 +323,14 @@ TEST_F(Evaluate, ScoresStopAt30000) {
     }
 }
 
-TEST_F(Evaluate, NewGamePlaceholderSetsUpTheStartAndClearsEht) {
+TEST_F(Evaluate, NewGameSetsUpTheStartAndClearsEht) {
     root("8/8/8/8/8/8/8/k1K4R w - - 0 1");
     evaluate(-FULL, FULL);
     root("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const uint64_t start_key = pos.hk1;
     const uint32_t start_flags = pos.flags;
     root("8/8/8/8/8/8/8/k1K4R w - - 0 1");
-    new_game_placeholder();
+    new_game();
     EXPECT_EQ(pos.hk1, start_key);
     EXPECT_EQ(pos.flags, start_flags);
     EXPECT_EQ(pos.ply, 1);
