@@ -15,6 +15,7 @@
 #include "board/repetition.h"
 #include "board/root_setup.h"
 #include "board/stored_positions.h"
+#include "board/tables.h"
 #include "book/book_files.h"
 #include "eval/eval_hash.h"
 #include "eval/eval_tables.h"
@@ -24,10 +25,6 @@
 #include "game/output.h"
 #include "game/root_lists.h"
 #include "game/startup_placeholders.h"
-#include "movegen/attacks.h"
-#include "movegen/captures.h"
-#include "movegen/evasions.h"
-#include "movegen/quiets.h"
 #include "platform/console.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
@@ -138,23 +135,6 @@ void append_node(game_node* node) {
         game_history = node;
     else
         (*link)->next = node;
-}
-
-// Ply 1's record filled again with every generated move of the position,
-// without the legality filter and without publishing it: the per-move
-// driver's one-move test reads it after a new game.
-void generate_unfiltered_root_moves() {
-    pos.ply = 1;
-    pos.btbat[1].done = 0;
-    check_info(1);
-    build_btbat();
-    std::memset(&pos.movlist[1], 0, sizeof(movlist_t));
-    if (pos.incheck[1] != 0) {
-        gen_evasions(1);
-    } else {
-        gen_captures(1, 0);
-        gen_quiets();
-    }
 }
 
 }  // namespace
@@ -268,7 +248,11 @@ int new_game() {
     ctl_game_start = 1;
     moves_out_of_book = 0;
     game_ply = 0;
-    generate_unfiltered_root_moves();
+    // Ply 1's record once more, with every generated move and unpublished:
+    // the per-move driver's one-move test reads it (root_list keeps the
+    // legal moves load_position gave).
+    prepare_root_record();
+    gen_root_moves(0);
     init_phase_tables();
     clear_game_tables();
     opening_request_placeholder(OPN_RESET_GAME, nullptr);

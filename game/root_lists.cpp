@@ -47,16 +47,19 @@ void publish_root_list() {
     std::memcpy(&root_list, &pos.movlist[1], sizeof(movlist_t));
 }
 
-void gen_root_list(int32_t see_margin) {
-    movlist_t& ml = pos.movlist[1];
+void gen_root_moves(int32_t see_margin) {
     if (pos.incheck[1] != 0) {
         gen_evasions(1);
-        ml.cp_done = 1;
+        pos.movlist[1].cp_done = 1;
     } else {
         gen_captures(1, see_margin);
         gen_quiets();
     }
-    remove_illegal_moves(&ml);
+}
+
+void gen_root_list(int32_t see_margin) {
+    gen_root_moves(see_margin);
+    remove_illegal_moves(&pos.movlist[1]);
     publish_root_list();
 }
 
@@ -65,12 +68,16 @@ void shift_root_lists() {
     std::memcpy(&prev_root_list, &root_list, sizeof(movlist_t));
 }
 
-void rebuild_root_lists() {
+void prepare_root_record() {
     pos.ply = 1;
     pos.btbat[1].done = 0;
     check_info(1);
     build_btbat();
     std::memset(&pos.movlist[1], 0, sizeof(movlist_t));
+}
+
+void rebuild_root_lists() {
+    prepare_root_record();
     gen_root_list(0);
     // The evaluation at the root reads the root's flags from the undo entry
     // of ply 1, as after load_position; without this it would read those of

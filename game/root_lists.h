@@ -29,12 +29,18 @@ void publish_root_list();
 // margin see_margin) and quiet moves; illegal moves removed.
 void gen_root_list(int32_t see_margin);
 
+// gen_root_list without the legality filter and without publishing: ply 1's
+// lists hold every generated move.
+void gen_root_moves(int32_t see_margin);
+
+// pos.ply = 1, ply 1's attack record and check information rebuilt for the
+// position in pos, its move-list record cleared.
+void prepare_root_record();
+
 // prev_root_list = root_list, under the lock (before a game move is made).
 void shift_root_lists();
 
 // Rebuilds ply 1's record for the position in `pos` and publishes it as
-// root_list: ply = 1, attack record rebuilt, check information; evasions
-// (with under-promotions) in check, else captures (with under-promotions,
-// exchange margin 0) and quiet moves; illegal moves removed. Leaves the
-// root's flags in undo_stack[1].flags.
+// root_list: prepare_root_record, then gen_root_list with exchange margin 0.
+// Leaves the root's flags in undo_stack[1].flags.
 void rebuild_root_lists();
