@@ -295,7 +295,8 @@ TEST_F(GameRecord, NewGameStartsEmpty) {
     EXPECT_EQ(root_count(), 20);
     EXPECT_TRUE(root_list_is_legal_moves());
     static const rep_table_t no_positions{};
-    EXPECT_EQ(std::memcmp(&pos.rep_table, &no_positions, sizeof(rep_table_t)), 0) << "new_game counts no position";
+    EXPECT_EQ(std::memcmp(&pos.rep_table, &no_positions, sizeof(rep_table_t)), 0)
+        << "new_game counts no position";
     // ply 1's record keeps the generated moves for the driver's one-move test
     new_game();
     EXPECT_EQ(pos.movlist[1].cp1_cnt + pos.movlist[1].cp2_cnt + pos.movlist[1].ncp_cnt, 20);
@@ -404,8 +405,8 @@ TEST_F(GameRecord, TakeBackNewGameAndEditClearEveryTable) {
         history[0][0][100] = 7;
     };
     const auto cleared = [] {
-        return ht[0] == 0 && pht[0] == 0 && eht[0] == 0 && aux_table[0] == 0 && killers[1][0] == 0 && killer_slot[1] == 0 &&
-               history[0][0][100] == 0;
+        return ht[0] == 0 && pht[0] == 0 && eht[0] == 0 && aux_table[0] == 0 && killers[1][0] == 0 &&
+               killer_slot[1] == 0 && history[0][0][100] == 0;
     };
     new_game();
     play("e2e4");
