@@ -120,8 +120,8 @@ void log_phase_lines(const char* which, uint32_t flags) {
     }
 }
 
-// The record's last node and the link that points at it (nullptr, nullptr
-// for an empty record).
+// The link that points at the record's last node (game_history itself for
+// a record of one node), or nullptr for an empty record.
 game_node** last_link() {
     if (game_history == nullptr) return nullptr;
     game_node** link = &game_history;
