@@ -54,28 +54,6 @@ void king_moves(movlist_t& ml, int s, uint32_t side_bit, Skip skip) {
     }
 }
 
-// Does the king stand safe once the pawn on `from` has taken the pawn on
-// `victim` en passant, landing on `to`? Every slider line through the king
-// is looked at on the board as it will be, so a capture that would open a
-// rank or a diagonal onto the king is never offered as an evasion.
-bool ep_leaves_king_safe(int s, int from, int victim, int to) {
-    const int o = s ^ 1;
-    const int k = pos.ksq[s];
-    const uint64_t occ = (pos.brd & ~sqbit[from] & ~sqbit[victim]) | sqbit[to];
-    uint64_t r90 = pos.brd90l, r45r = pos.brd45r, r45l = pos.brd45l;
-    for (int sq : {from, victim}) {
-        r90 &= ~(1ull << rot90_map[sq]);
-        r45r &= ~(1ull << rot45r_map[sq]);
-        r45l &= ~(1ull << rot45l_map[sq]);
-    }
-    r90 |= 1ull << rot90_map[to];
-    r45r |= 1ull << rot45r_map[to];
-    r45l |= 1ull << rot45l_map[to];
-    if (rook_attacks(k, occ, r90) & (pos.brdW[o] | pos.brdH[o])) return false;
-    if (bishop_attacks(k, r45r, r45l) & (pos.brdG[o] | pos.brdH[o])) return false;
-    return true;
-}
-
 // A promotion from `from` to `to` (a capture of class `victim`, or a push
 // when victim < 0): the queen into CP1, and with `under` the knight into CP1
 // and the rook and bishop into CP2.
@@ -113,6 +91,24 @@ void piece_moves(movlist_t& ml, int s, int cls, uint64_t cover, uint64_t pinned,
 }
 
 }  // namespace
+
+bool ep_leaves_king_safe(int s, int from, int victim, int to) {
+    const int o = s ^ 1;
+    const int k = pos.ksq[s];
+    const uint64_t occ = (pos.brd & ~sqbit[from] & ~sqbit[victim]) | sqbit[to];
+    uint64_t r90 = pos.brd90l, r45r = pos.brd45r, r45l = pos.brd45l;
+    for (int sq : {from, victim}) {
+        r90 &= ~(1ull << rot90_map[sq]);
+        r45r &= ~(1ull << rot45r_map[sq]);
+        r45l &= ~(1ull << rot45l_map[sq]);
+    }
+    r90 |= 1ull << rot90_map[to];
+    r45r |= 1ull << rot45r_map[to];
+    r45l |= 1ull << rot45l_map[to];
+    if (rook_attacks(k, occ, r90) & (pos.brdW[o] | pos.brdH[o])) return false;
+    if (bishop_attacks(k, r45r, r45l) & (pos.brdG[o] | pos.brdH[o])) return false;
+    return true;
+}
 
 void gen_evasions(int32_t underpromote) {
     const int s = pos.stm;

@@ -28,3 +28,10 @@ void gen_evasions(int32_t underpromote);
 
 // The quiescence search's evasions: gen_evasions without under-promotions.
 void gen_qevasions();
+
+// Does side s's king stand safe once its pawn on `from` has taken the pawn
+// on `victim` en passant, landing on `to`? Every slider line through the
+// king is looked at on the board as it will be, so a capture that would open
+// a rank or a diagonal onto the king is never offered as an evasion. Every
+// generator of evasions asks it before offering en passant.
+bool ep_leaves_king_safe(int s, int from, int victim, int to);
