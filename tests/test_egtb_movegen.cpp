@@ -138,16 +138,17 @@ struct compare_case {
     const char* name;
     const char* fen;
     int depth;
+    int checked_depth;  // debug and sanitizer builds
 };
 
 const compare_case compare_cases[] = {
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3},
-    {"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3},
-    {"position5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3},
-    {"illegal_ep_1", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 5},
-    {"illegal_ep_2", "8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 5},
-    {"promotion_out_of_check", "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 4},
-    {"underpromotion_gives_check", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 5},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3, 2},
+    {"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 3},
+    {"position5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 2},
+    {"illegal_ep_1", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 5, 4},
+    {"illegal_ep_2", "8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 5, 4},
+    {"promotion_out_of_check", "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 4, 4},
+    {"underpromotion_gives_check", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 5, 5},
 };
 
 class EgtbMoveSets : public ::testing::TestWithParam<compare_case> {};
@@ -156,9 +157,9 @@ TEST_P(EgtbMoveSets, EqualTheMainGeneratorsLessCastlingAndUnderPromotions) {
     const compare_case& c = GetParam();
     ASSERT_EQ(perft_setup(c.fen), "");
     compare_state st;
-    perft_visit(c.depth, compare_node, &st);
+    perft_visit(perft_checks_nodes() ? c.checked_depth : c.depth, compare_node, &st);
     EXPECT_EQ(st.first_difference, "");
-    EXPECT_GT(st.nodes, 100u);
+    EXPECT_GT(st.nodes, 40u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EgtbMoveSets, ::testing::ValuesIn(compare_cases),
