@@ -167,6 +167,31 @@ bool exchange_loses(uint32_t move) {
     return pos.stm == WHT ? balance < 0 : balance > 0;
 }
 
+// The move loop of both node types, fail-hard: each move of the list that
+// `playable` accepts is made, answered by `child` (the child's value from
+// the mover's side) and taken back. A stop ends the loop with the stop
+// value, a move at or above beta with beta; otherwise the best value above
+// alpha, or alpha itself, once a move was searched, and `no_move` when none
+// was.
+template <typename Playable, typename Child>
+int search_list(const movlist_t& ml, int alpha, int beta, int no_move, Playable playable,
+                Child child) {
+    int searched = 0;
+    for (int i = 0; i < ml.ncp_cnt; ++i) {
+        const uint32_t m = ml.NCP[i].mv;
+        if (!playable(m)) continue;
+        const uint32_t kind = mv_kind(m);
+        make_tab[kind](m);
+        const int v = child(alpha);
+        unmake_tab[kind]();
+        ++searched;
+        if (v == EGTB_STOPPED || v == -EGTB_STOPPED) return EGTB_STOPPED;
+        if (v >= beta) return beta;
+        if (v > alpha) alpha = v;
+    }
+    return searched > 0 ? alpha : no_move;
+}
+
 }  // namespace
 
 int egtb_verify_search(int alpha, int beta, int depth) {
@@ -194,21 +219,12 @@ int egtb_verify_search(int alpha, int beta, int depth) {
     const int no_move = in_check ? mated_score(ply) : 0;
     if (ml.ncp_cnt == 0) return no_move;
 
-    int searched = 0;
-    for (int i = 0; i < ml.ncp_cnt; ++i) {
-        const uint32_t m = ml.NCP[i].mv;
-        if (!in_check && !is_move_legal(m)) continue;
-        const uint32_t kind = mv_kind(m);
-        make_tab[kind](m);
-        const int v = depth > 0 ? -egtb_verify_search(-beta, -alpha, depth - 1)
-                                : -egtb_quiesce(-beta, -alpha);
-        unmake_tab[kind]();
-        ++searched;
-        if (v == EGTB_STOPPED || v == -EGTB_STOPPED) return EGTB_STOPPED;
-        if (v >= beta) return beta;
-        if (v > alpha) alpha = v;
-    }
-    return searched > 0 ? alpha : no_move;
+    // Depth 0 still tries every move, with the quiescence below.
+    const auto playable = [&](uint32_t m) { return in_check || is_move_legal(m) != 0; };
+    const auto child = [&](int a) {
+        return depth > 0 ? -egtb_verify_search(-beta, -a, depth - 1) : -egtb_quiesce(-beta, -a);
+    };
+    return search_list(ml, alpha, beta, no_move, playable, child);
 }
 
 int egtb_quiesce(int alpha, int beta) {
@@ -259,21 +275,11 @@ int egtb_quiesce(int alpha, int beta) {
 
     // The stand-pat value never raises alpha: a node that searched a move
     // answers from its moves alone.
-    int searched = 0;
-    for (int i = 0; i < ml.ncp_cnt; ++i) {
-        const uint32_t m = ml.NCP[i].mv;
-        if (!in_check) {
-            if (!is_move_legal(m)) continue;
-            if ((m & MV_DOUBT) && exchange_loses(m)) continue;
-        }
-        const uint32_t kind = mv_kind(m);
-        make_tab[kind](m);
-        const int v = -egtb_quiesce(-beta, -alpha);
-        unmake_tab[kind]();
-        ++searched;
-        if (v == EGTB_STOPPED || v == -EGTB_STOPPED) return EGTB_STOPPED;
-        if (v >= beta) return beta;
-        if (v > alpha) alpha = v;
-    }
-    return searched > 0 ? alpha : stand;
+    const auto playable = [&](uint32_t m) {
+        if (in_check) return true;
+        if (!is_move_legal(m)) return false;
+        return !(m & MV_DOUBT) || !exchange_loses(m);
+    };
+    return search_list(ml, alpha, beta, stand, playable,
+                       [&](int a) { return -egtb_quiesce(-beta, -a); });
 }

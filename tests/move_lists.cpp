@@ -5,6 +5,7 @@
 
 #include "board/move.h"
 #include "board/position.h"
+#include "board/tables.h"
 #include "tests/perft.h"
 #include "tests/support.h"
 
@@ -41,4 +42,21 @@ uint32_t find_move(const std::vector<uint32_t>& list, uint32_t m) {
 
 bool has_move(const std::vector<uint32_t>& list, uint32_t m) {
     return std::any_of(list.begin(), list.end(), [&](uint32_t x) { return same_move(x, m); });
+}
+
+::testing::AssertionResult same_square_pairs(const movent* list, int count,
+                                             const std::vector<const char*>& want) {
+    std::vector<std::string> got;
+    for (uint32_t m : move_words(list, count))
+        got.push_back(std::string(sqname[mv_from(m)]) + sqname[mv_to(m)]);
+    std::vector<std::string> expected(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    if (got == expected) return ::testing::AssertionSuccess();
+    auto text = [](const std::vector<std::string>& v) {
+        std::string t;
+        for (const std::string& s : v) t += (t.empty() ? "" : " ") + s;
+        return "{" + t + "}";
+    };
+    return ::testing::AssertionFailure() << "have " << text(got) << ", expected " << text(expected);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "movegen/movlist.h"
@@ -28,3 +29,8 @@ uint32_t find_move(const std::vector<uint32_t>& list, uint32_t m);
 
 // Does `list` hold the same move as `m`?
 bool has_move(const std::vector<uint32_t>& list, uint32_t m);
+
+// Do the first `count` entries of a list name exactly the moves of `want`
+// ("e2e4": from- and to-square), in any order? The failure lists both.
+::testing::AssertionResult same_square_pairs(const movent* list, int count,
+                                             const std::vector<const char*>& want);

@@ -314,13 +314,7 @@ TEST_P(EgtbEvasions, AreExactlyTheLegalReplies) {
     ASSERT_TRUE(prepare_fen(c.fen));
     ASSERT_NE(pos.incheck[1], 0u);
     egtb_gen_evasions();
-    std::vector<std::string> got;
-    for (uint32_t m : move_words(pos.movlist[1].NCP, pos.movlist[1].ncp_cnt))
-        got.push_back(std::string(sqname[mv_from(m)]) + sqname[mv_to(m)]);
-    std::vector<std::string> want(c.moves.begin(), c.moves.end());
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    EXPECT_TRUE(same_square_pairs(pos.movlist[1].NCP, pos.movlist[1].ncp_cnt, c.moves));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EgtbEvasions, ::testing::ValuesIn(evasion_cases),

@@ -183,13 +183,7 @@ TEST_P(EgtbQuiesceMargins, GenerateOnlyWhatCanStillReachAlpha) {
     const int s = stand();
     clear_search_stats();
     const int v = egtb_quiesce(s + c.below, s + c.below + 1);
-    std::vector<std::string> got;
-    for (uint32_t m : move_words(pos.movlist[1].NCP, pos.movlist[1].ncp_cnt))
-        got.push_back(std::string(sqname[mv_from(m)]) + sqname[mv_to(m)]);
-    std::vector<std::string> want(c.moves.begin(), c.moves.end());
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    EXPECT_TRUE(same_square_pairs(pos.movlist[1].NCP, pos.movlist[1].ncp_cnt, c.moves));
     if (c.returns_stand) {
         EXPECT_EQ(v, s);
         EXPECT_EQ(stats.qsce_nodes, 1u);
