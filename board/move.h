@@ -94,6 +94,7 @@ constexpr uint32_t MV_B_OOO = 0x25440031;
 // Null move as the pickers make it, by side to move.
 constexpr uint32_t MV_NULL_W = 0x3C;
 constexpr uint32_t MV_NULL_B = 0x4003C;
+inline uint32_t null_move_of(int side) { return side ? MV_NULL_B : MV_NULL_W; }
 
 // ---- Per-kind tables (constant data, indexed by the whole 0..63 range) -----
 constexpr uint8_t NO_CLASS = 255;

@@ -31,7 +31,6 @@ char* log_dir = default_log_dir;
 int sort_mode = 0;
 int kibitz_on_ics = 0;
 int clear_after_move = 1;
-int time_move_choice = 1;
 int egtb_cache_mb = 0;
 int resign_allowed = 1;
 

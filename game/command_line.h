@@ -10,6 +10,11 @@
 //   -nts      no effort ordering of root quiet moves
 //   -egtb mb  tablebase cache (>= 1)
 // The first argument that is no option ends the parsing silently.
+//
+// time_move_choice, which the search reads, is declared with the search's
+// settings.
+
+#include "search/search_control.h"
 
 extern int ht_given;
 extern int show_usage;
@@ -23,7 +28,6 @@ extern char* log_dir;
 extern int sort_mode;
 extern int kibitz_on_ics;
 extern int clear_after_move;
-extern int time_move_choice;
 extern int egtb_cache_mb;
 extern int resign_allowed;
 

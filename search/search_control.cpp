@@ -11,6 +11,7 @@ int ctl_clock = 0;
 
 int ply_limit = 0;
 int top_plies = 0;
+int time_move_choice = 1;
 
 int prev_score_neg = 0;
 int prev_score_neg2 = 0;

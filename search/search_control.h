@@ -25,6 +25,8 @@ extern int ctl_clock;         // a "time" command has arrived (never cleared)
 // ---- iteration settings ----
 extern int ply_limit;  // quiescence depth limit in plies beyond depth/128 (35 per iteration)
 extern int top_plies;  // plies 1 .. top_plies + 1 run as search_top nodes (2)
+extern int time_move_choice;  // 1: root quiet moves that cost most last iteration go first
+                              // (the command line's -nts sets 0)
 
 // ---- scores and depths of earlier iterations ----
 extern int prev_score_neg;   // the previous iteration's search_top result
