@@ -13,19 +13,11 @@
 #include "eval/evaluate.h"
 #include "movegen/game_phase.h"
 #include "search/hash_tables.h"
+#include "tests/move_lists.h"
 #include "tests/perft.h"
 #include "tests/support.h"
 
 namespace {
-
-const char* const perft_fens[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-};
 
 // The stored slots that load (the FEN slot excluded).
 const std::vector<int>& stored_roots() {
@@ -42,23 +34,7 @@ const std::vector<int>& stored_roots() {
 bool set_root(int root) {
     const std::vector<int>& slots = stored_roots();
     if (root < static_cast<int>(slots.size())) return load_position(slots[root]) != 0;
-    return perft_setup(perft_fens[root - slots.size()]).empty();
-}
-
-// The legal moves at the current node, its attack record and check
-// information built first.
-std::vector<uint32_t> legal_moves() {
-    perft_prepare_node();
-    perft_generate();
-    const movlist_t& ml = pos.movlist[pos.ply];
-    const bool in_check = pos.incheck[pos.ply] != 0;
-    std::vector<uint32_t> moves;
-    const movent* lists[3] = {ml.CP1, ml.CP2, ml.NCP};
-    const int counts[3] = {ml.cp1_cnt, ml.cp2_cnt, ml.ncp_cnt};
-    for (int l = 0; l < 3; ++l)
-        for (int i = 0; i < counts[l]; ++i)
-            if (perft_keep(lists[l][i].mv, in_check)) moves.push_back(lists[l][i].mv);
-    return moves;
+    return perft_setup(public_positions[root - slots.size()]).empty();
 }
 
 void make_and_prepare(uint32_t m) {
@@ -80,7 +56,7 @@ void init_eval_test_tables() {
 
 int eval_root_count() {
     init_eval_test_tables();
-    return static_cast<int>(stored_roots().size() + sizeof perft_fens / sizeof perft_fens[0]);
+    return static_cast<int>(stored_roots().size() + sizeof public_positions / sizeof public_positions[0]);
 }
 
 std::vector<eval_line> eval_lines(int per_root, int max_plies, uint32_t seed) {
@@ -95,7 +71,7 @@ std::vector<eval_line> eval_lines(int per_root, int max_plies, uint32_t seed) {
             eval_line line{r, {}};
             const int plies = 1 + static_cast<int>(rng() % static_cast<uint32_t>(max_plies));
             for (int p = 0; p < plies; ++p) {
-                const std::vector<uint32_t> moves = legal_moves();
+                const std::vector<uint32_t> moves = legal_moves_here();
                 if (moves.empty()) break;
                 const uint32_t m = moves[rng() % moves.size()];
                 line.moves.push_back(m);

@@ -18,6 +18,11 @@ int prepare_ply();
 // Sets `pos` up from a FEN text (set_fen), then prepare_ply.
 ::testing::AssertionResult prepare_fen(const char* fen);
 
+// Every legal move of the side to move at the current ply, under-promotions
+// included, in list order (CP1, CP2, NCP); the ply's attack record, check
+// information and lists are rebuilt for it.
+std::vector<uint32_t> legal_moves_here();
+
 // The words of the first `count` entries of a list, in list order.
 std::vector<uint32_t> move_words(const movent* list, int count);
 

@@ -134,6 +134,10 @@ inline uint64_t perft(int depth, perft_visit_fn visit = nullptr, void* ctx = nul
 
 #include <string>
 
+// The six public perft positions: the start position, Kiwipete, and
+// positions 3 to 6 of the usual list.
+extern const char* const public_positions[6];
+
 // Sets `pos` up from a FEN text the way the engine loads one: fen2pos into
 // the FEN slot, then load_position. Returns "" or what went wrong.
 std::string perft_setup(const char* fen);

@@ -20,18 +20,10 @@
 #include "search/threats.h"
 #include "search/transposition_table.h"
 #include "tests/eval_positions.h"
+#include "tests/move_lists.h"
 #include "tests/perft.h"
 #include "tests/support.h"
 #include "tests/temp_files.h"
-
-const char* const public_positions[6] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-};
 
 namespace {
 
@@ -63,20 +55,6 @@ void reset_search_state() {
     ctl_stopnow = 0;
     ctl_time_elapsed = 0;
     time_move_choice = 1;
-}
-
-std::vector<uint32_t> legal_moves_here() {
-    perft_prepare_node();
-    perft_generate();
-    const movlist_t& ml = pos.movlist[pos.ply];
-    const bool in_check = pos.incheck[pos.ply] != 0;
-    std::vector<uint32_t> moves;
-    const movent* lists[3] = {ml.CP1, ml.CP2, ml.NCP};
-    const int counts[3] = {ml.cp1_cnt, ml.cp2_cnt, ml.ncp_cnt};
-    for (int l = 0; l < 3; ++l)
-        for (int i = 0; i < counts[l]; ++i)
-            if (perft_keep(lists[l][i].mv, in_check)) moves.push_back(lists[l][i].mv);
-    return moves;
 }
 
 bool is_under_promotion(uint32_t m) {

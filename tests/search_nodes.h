@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "movegen/movlist.h"
-
-// The six public perft positions (start, Kiwipete, positions 3 to 6).
-extern const char* const public_positions[6];
+#include "tests/move_lists.h"  // legal_moves_here
+#include "tests/perft.h"       // public_positions
 
 // Tables built, hash tables allocated small and cleared, history and
 // killers cleared, counters zeroed, lps 125, ply_limit 35, iter_depth 5,
@@ -29,9 +28,6 @@ void reset_search_state();
 // The legal move of the side to move with the squares of `text` ("e2e4";
 // "a7a8n" for an under-promotion), as a generator gives it; 0 when none.
 uint32_t legal_move(const char* text);
-
-// Every legal move of the side to move, under-promotions included.
-std::vector<uint32_t> legal_moves_here();
 
 // Is `m` a promotion to a knight, bishop or rook (with or without capture)?
 bool is_under_promotion(uint32_t m);
