@@ -1,44 +1,36 @@
 #pragma once
-// The pawn-structure term and the pawn hash pht. evaluate probes pht once
-// per full evaluation (pht_probe), which leaves pos.pht_slot on the entry of
-// the position; the passed-pawn, king-safety and piece terms of the same
-// call read that entry. Main thread only.
+// The pawn-structure term: scores the pawn skeleton of pos (both sides'
+// pawns and nothing else, apart from the side to move at the root) and
+// records in its pawn-hash entry what the later terms read: the files of
+// passed and candidate passed pawns, protected passers, the passer flags and
+// the shelter weakness of each wing. evaluate reaches it through pht_probe
+// (eval/pawn_hash.h) on a miss. Main thread only.
 //
-// A pht entry is 16 bytes, little-endian, its fields read at their offsets:
+// Scores are centipawns from White's view. Each rule is written for White;
+// Black's is its rank mirror and is subtracted. The result depends on the
+// order in which a side's pawns are taken (the a-file candidate test reads
+// the bits set so far): White's from the rank-2 side, h to a within a rank;
+// Black's from the rank-7 side, a to h within a rank.
 
 #include <cstdint>
 
-#include "eval/eval_hash.h"
+#include "eval/pawn_hash.h"
 
-constexpr int PHT_KEY = 0;               // u32: phk of the position (0 = empty slot)
-constexpr int PHT_SCORE = 4;             // i16: pawn-structure score, centipawns, White's view
-constexpr int PHT_PASSERS = 6;           // u8[2]: files holding a passed pawn (bit f = file f)
-constexpr int PHT_CANDIDATE_FILES = 8;   // u8[2]: files holding a candidate passed pawn
-constexpr int PHT_PROTECTED_PASSER = 10; // u8: 1 White, 2 Black has a protected passer
-constexpr int PHT_SHELTER = 11;          // u8[2][2]: shelter weakness [side][wing]
-constexpr int PHT_PASSER_FLAGS = 15;     // u8: the passer flags below
+// Penalty per pawn of a file holding 2 to 6 own pawns (indexed by the count).
+extern const uint8_t doubled_penalty[7];
+// Passed-pawn bonus by the pawn's rank counted from its owner's side, 2 to 7.
+extern const uint8_t passer_bonus[8];
+// By the number of isolated pawns of a side, 0 to 8.
+extern const uint8_t isolated_penalty[9];
+// By the number of isolated pawns with no enemy pawn in front, 0 to 8.
+extern const uint8_t isolated_open_penalty[9];
+// Shelter of a wing: by its files without any pawn, 0 to 3.
+extern const uint8_t shelter_open_file[4];
+// ... by its files without a pawn of the side counted, 0 to 3.
+extern const uint8_t shelter_missing_pawn[4];
+// ... by the side's deficit count (pawns gone from their home ranks), 0 to 7.
+extern const uint8_t shelter_advanced[8];
 
-enum { KING_SIDE = 0, QUEEN_SIDE = 1 };  // shelter wings: files f-h, files a-c
-
-// passer_flags bits.
-constexpr uint8_t PF_WHITE_PASSER = 1;     // White outside or decisive passer
-constexpr uint8_t PF_BLACK_PASSER = 2;
-constexpr uint8_t PF_WHITE_CANDIDATES = 4; // White candidates outside
-constexpr uint8_t PF_BLACK_CANDIDATES = 8;
-
-struct pht_entry {
-    uint32_t key;
-    int16_t score;
-    uint8_t passers[2];
-    uint8_t candidate_files[2];
-    uint8_t protected_passer;
-    uint8_t shelter[2][2];
-    uint8_t passer_flags;
-};
-static_assert(sizeof(pht_entry) == PHT_ENTRY_SIZE, "the fields fill the 16-byte entry");
-
-// The fields of the entry at slot.
-pht_entry pht_read(const unsigned char* slot);
-
-// Leaves pos.pht_slot on the pawn-hash entry of pos, filled for its pawns.
-void pht_probe();
+// Fills the entry at pos.pht_slot for the pawns of pos (key phk, score and
+// every other field) under the current pawn tables and root_stm.
+void eval_pawn_structure();

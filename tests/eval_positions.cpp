@@ -11,6 +11,7 @@
 #include "eval/eval_stats.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_hash.h"
 #include "movegen/game_phase.h"
 #include "search/hash_tables.h"
 #include "tests/move_lists.h"
@@ -92,6 +93,7 @@ std::vector<eval_line> eval_lines(int per_root, int max_plies, uint32_t seed) {
 
 void clear_evaluation_hashes() {
     clear_eht();
+    clear_pht();
 }
 
 void reset_evaluation(int eht_count) {
