@@ -1,5 +1,6 @@
 #include "tests/eval_positions.h"
 
+#include <algorithm>
 #include <random>
 
 #include "board/make_unmake.h"
@@ -82,6 +83,25 @@ std::vector<eval_line> eval_lines(int per_root, int max_plies, uint32_t seed) {
         }
     }
     return lines;
+}
+
+std::vector<std::pair<size_t, size_t>> eval_root_groups(const std::vector<eval_line>& lines) {
+    std::vector<std::pair<size_t, size_t>> groups;
+    for (size_t i = 0; i < lines.size();) {
+        size_t j = i;
+        while (j < lines.size() && lines[j].root == lines[i].root) ++j;
+        groups.emplace_back(i, j);
+        i = j;
+    }
+    return groups;
+}
+
+std::vector<size_t> shuffled_rounds(size_t first, size_t last, int rounds, std::mt19937& rng) {
+    std::vector<size_t> order;
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = first; i < last; ++i) order.push_back(i);
+    std::shuffle(order.begin(), order.end(), rng);
+    return order;
 }
 
 ::testing::AssertionResult go_to(const eval_line& line) {

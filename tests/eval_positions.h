@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct eval_line {
@@ -27,6 +30,12 @@ int eval_root_count();
 // `max_plies` moves from each root (shorter where the game ends), lines of
 // one root next to each other. `seed` fixes the choice.
 std::vector<eval_line> eval_lines(int per_root, int max_plies, uint32_t seed);
+
+// Index ranges [first, last) of the lines of one root, in order.
+std::vector<std::pair<size_t, size_t>> eval_root_groups(const std::vector<eval_line>& lines);
+
+// The indices first .. last - 1, each `rounds` times, in an order shuffled by rng.
+std::vector<size_t> shuffled_rounds(size_t first, size_t last, int rounds, std::mt19937& rng);
 
 // Sets `pos` up at the end of the line: its root afresh, then its moves.
 // Game control clears the evaluation's hash tables whenever it sets up a

@@ -346,19 +346,6 @@ const std::vector<eval_line>& lines() {
     return l;
 }
 
-// Index ranges of the lines of one root.
-std::vector<std::pair<size_t, size_t>> root_groups() {
-    std::vector<std::pair<size_t, size_t>> groups;
-    const std::vector<eval_line>& l = lines();
-    for (size_t i = 0; i < l.size();) {
-        size_t j = i;
-        while (j < l.size() && l[j].root == l[i].root) ++j;
-        groups.emplace_back(i, j);
-        i = j;
-    }
-    return groups;
-}
-
 // Evaluated with eht, in shuffled order and again and again, every position
 // gives what it gives without the hash; a tiny table makes slots change
 // hands. Each root starts with cleared tables, as game control does.
@@ -368,7 +355,7 @@ TEST_F(Evaluate, HashIsTransparent) {
     uint32_t hits = 0;
     for (int size : {7, 1021}) {
         eht_entries = size;
-        for (const auto& [first, last] : root_groups()) {
+        for (const auto& [first, last] : eval_root_groups(lines())) {
             clear_evaluation_hashes();
             speed_test = 1;
             const std::vector<unsigned char> table = table_bytes();
@@ -379,12 +366,8 @@ TEST_F(Evaluate, HashIsTransparent) {
             }
             ASSERT_EQ(table_bytes(), table) << "a store under speed_test";
             speed_test = 0;
-            std::vector<size_t> order;
-            for (int round = 0; round < 3; ++round)
-                for (size_t i = first; i < last; ++i) order.push_back(i);
-            std::shuffle(order.begin(), order.end(), rng);
             const uint32_t before = eval_stats.et_hits;
-            for (size_t i : order) {
+            for (size_t i : shuffled_rounds(first, last, 3, rng)) {
                 ASSERT_TRUE(go_to(lines()[i]));
                 EXPECT_EQ(evaluate(-FULL, FULL), reference[i - first])
                     << "root " << lines()[i].root << " line " << i << " with " << size << " entries";
@@ -406,7 +389,7 @@ TEST_F(Evaluate, WindowOnlyCutsThroughLazyExits) {
     const auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
     int inside_full = 0;
     int calls = 0;
-    for (const auto& [first, last] : root_groups()) {
+    for (const auto& [first, last] : eval_root_groups(lines())) {
         clear_evaluation_hashes();
         std::vector<int> full(last - first);
         for (size_t i = first; i < last; ++i) {

@@ -309,9 +309,7 @@ TEST_F(PawnStructure, HitsEqualRecomputation) {
     std::mt19937 rng(5);
     uint32_t hits = 0;
     int same_pawns = 0;
-    for (size_t first = 0; first < lines().size();) {
-        size_t last = first;
-        while (last < lines().size() && lines()[last].root == lines()[first].root) ++last;
+    for (const auto& [first, last] : eval_root_groups(lines())) {
         pht_entries = 1021;
         std::vector<entry_bytes> fresh;
         std::map<std::pair<uint64_t, uint64_t>, entry_bytes> by_pawns;
@@ -327,18 +325,13 @@ TEST_F(PawnStructure, HitsEqualRecomputation) {
         }
         pht_entries = 7;
         clear_pht();
-        std::vector<size_t> order;
-        for (int round = 0; round < 3; ++round)
-            for (size_t i = first; i < last; ++i) order.push_back(i);
-        std::shuffle(order.begin(), order.end(), rng);
         const uint32_t before = eval_stats.pht_hit;
-        for (size_t i : order) {
+        for (size_t i : shuffled_rounds(first, last, 3, rng)) {
             ASSERT_TRUE(go_to(lines()[i]));
             pht_probe();
             EXPECT_EQ(bytes_at(pos.pht_slot), fresh[i - first]) << "line " << i;
         }
         hits += eval_stats.pht_hit - before;
-        first = last;
     }
     EXPECT_GT(same_pawns, 20);
     EXPECT_GT(hits, 300u);
