@@ -77,6 +77,36 @@ uint32_t stm_move(uint32_t kind, const char* from, const char* to) {
     return m;
 }
 
+std::string board_fen(const char board[64], int side) {
+    std::string fen;
+    for (int row = 0; row < 8; ++row) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char ch = board[row * 8 + file];
+            if (ch == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += ch;
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        if (row < 7) fen += '/';
+    }
+    return fen + (side == 0 ? " w - - 0 1" : " b - - 0 1");
+}
+
+std::string pos_fen() {
+    static const char letters[] = "PNBRQK";  // by class number
+    char board[64] = {};
+    for (int cls = 0; cls < 6; ++cls)
+        for (int side = 0; side < 2; ++side)
+            for (uint64_t b = class_boards(pos, cls)[side]; b; b = clear_lowest(b))
+                board[lowest_sq(b)] = side == WHT ? letters[cls] : static_cast<char>(letters[cls] - 'A' + 'a');
+    return board_fen(board, pos.stm);
+}
+
 std::string colour_flipped(const std::string& fen) {
     const auto swap_case = [](char c) {
         return static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)

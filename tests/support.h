@@ -35,6 +35,14 @@ uint32_t stm_move(uint32_t kind, const char* from, const char* to);
 // mirrored; the move clocks as given.
 std::string colour_flipped(const std::string& fen);
 
+// A FEN text of a board of FEN letters (0 for an empty square, a8 first)
+// with `side` to move (0 White), no castling rights, no en-passant square
+// and the clocks 0 1.
+std::string board_fen(const char board[64], int side);
+
+// The same for the pieces of pos and its side to move.
+std::string pos_fen();
+
 // Checks every invariant of the board state of `p`: piece boards pairwise
 // disjoint, colour and occupancy boards their unions, the rotated boards,
 // one king per side on ksq, keys, material and the eight counters equal to

@@ -337,33 +337,6 @@ TEST_F(PawnStructure, HitsEqualRecomputation) {
     EXPECT_GT(hits, 300u);
 }
 
-// The placement, side and no castling or en-passant fields of pos.
-std::string fen_of_pos() {
-    static const char letters[] = "PNBRQK";
-    std::string fen;
-    for (int row = 0; row < 8; ++row) {
-        int gap = 0;
-        for (int f = 0; f < 8; ++f) {
-            const int s = make_sq(row, f);
-            char c = 0;
-            for (int cls = 0; cls < 6 && !c; ++cls)
-                for (int side = 0; side < 2 && !c; ++side)
-                    if (class_boards(pos, cls)[side] & sqbit[s])
-                        c = side == WHT ? letters[cls] : static_cast<char>(letters[cls] - 'A' + 'a');
-            if (!c) {
-                ++gap;
-                continue;
-            }
-            if (gap) fen += static_cast<char>('0' + gap);
-            gap = 0;
-            fen += c;
-        }
-        if (gap) fen += static_cast<char>('0' + gap);
-        if (row < 7) fen += '/';
-    }
-    return fen + (pos.stm == WHT ? " w - - 0 1" : " b - - 0 1");
-}
-
 pht_entry mirrored(const pht_entry& e) {
     pht_entry m = e;
     m.score = static_cast<int16_t>(-e.score);
@@ -403,7 +376,7 @@ TEST_F(PawnStructure, ColourFlipGivesTheMirroredEntry) {
     for (size_t i = 0; i < lines().size(); ++i) {
         ASSERT_TRUE(go_to(lines()[i]));
         if ((pos.brdP[WHT] | pos.brdP[BLK]) == 0) continue;
-        const std::string fen = fen_of_pos();
+        const std::string fen = pos_fen();
         const pht_entry e = entry_of(fen);
         if (loop_orders_meet(e, WHT) || loop_orders_meet(e, BLK)) {
             ++skipped;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tb_kit.h"
+#include "tests/support.h"
 #include "tests/tb_lists.h"
 
 namespace {
@@ -31,22 +32,5 @@ std::string tb_entry_fen(const tb_class_info& c, uint64_t index, int side) {
         const char letter = "?PNBRQK"[c.slot_type[j]];
         board[sq[j] ^ 56] = c.slot_side[j] == 0 ? letter : static_cast<char>(letter + ('a' - 'A'));
     }
-    std::string fen;
-    for (int rank = 0; rank < 8; ++rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const char ch = board[rank * 8 + file];
-            if (ch == 0) {
-                ++empty;
-                continue;
-            }
-            if (empty) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += ch;
-        }
-        if (empty) fen += static_cast<char>('0' + empty);
-        if (rank < 7) fen += '/';
-    }
-    fen += side == 0 ? " w - - 0 1" : " b - - 0 1";
-    return fen;
+    return board_fen(board, side);
 }
