@@ -27,7 +27,7 @@ constexpr uint32_t DUMP_TRGTK = 0x8;   // the check-square record of the ply
 
 // Lines a full dump can need: the lists at their capacities, ten pieces of
 // every class on both sides, every option.
-constexpr size_t DUMP_CANVAS_LINES = 480;
+constexpr size_t DUMP_CANVAS_LINES = 680;
 constexpr size_t DUMP_CANVAS_SIZE = DUMP_CANVAS_LINES * 80;
 
 void dump_node(size_t size, const position& p, char* canvas, uint32_t options, int ply);
