@@ -15,22 +15,11 @@
 #include "diag/position_dumps.h"
 #include "game/command_line.h"
 #include "tests/err_log.h"
+#include "tests/heap_canvas.h"
 #include "tests/support.h"
 #include "tests/temp_files.h"
 
 namespace {
-
-// A canvas of `size` characters in a heap block of exactly size + 1 bytes,
-// so that AddressSanitizer sees any write past it.
-struct heap_canvas {
-    explicit heap_canvas(size_t n) : size(n), bytes(n + 1, 'x') {}
-    char* data() { return bytes.data(); }
-    char at(size_t i) const { return bytes[i]; }
-    // Line `row` of the canvas, without its line end.
-    std::string line(size_t row) const { return std::string(bytes.data() + row * 80, 79); }
-    size_t size;
-    std::vector<char> bytes;
-};
 
 // Puts a block and checks the column it returns and leaves.
 void put(heap_canvas& c, const char* block, uint32_t expected_col) {

@@ -12,20 +12,11 @@
 #include "diag/node_dumps.h"
 #include "movegen/captures.h"
 #include "movegen/quiets.h"
+#include "tests/heap_canvas.h"
 #include "tests/move_lists.h"
 #include "tests/support.h"
 
 namespace {
-
-// A canvas of `size` characters in a heap block of exactly size + 1 bytes,
-// so that AddressSanitizer sees any write past it.
-struct heap_canvas {
-    explicit heap_canvas(size_t n) : size(n), bytes(n + 1, 'x') {}
-    char* data() { return bytes.data(); }
-    std::string text() const { return std::string(bytes.data(), size); }
-    size_t size;
-    std::vector<char> bytes;
-};
 
 // The canvas's lines without their trailing blanks and line ends, and
 // without the blank lines at the end.
