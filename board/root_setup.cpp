@@ -7,7 +7,6 @@
 #include "board/stored_positions.h"
 #include "eval/eval_tables.h"
 #include "game/root_lists.h"
-#include "movegen/attacks.h"
 
 int load_position(int n) {
     clear_position(pos);
@@ -20,15 +19,10 @@ int load_position(int n) {
     // The evaluation reads the root's flags from the undo entry of ply 1.
     pos.undo_stack[1].flags = pos.flags;
 
-    pos.btbat[1].done = 0;
-    build_btbat();
+    // The phase tables read only the board; the root list's generation
+    // rebuilds the attack record (deciding the same phase) and the check
+    // information itself.
     init_phase_tables();
-    check_info(1);
-
-    movlist_t& ml = pos.movlist[1];
-    ml.cp1_next = ml.cp1_cnt = 0;
-    ml.cp2_next = ml.cp2_cnt = 0;
-    ml.ncp_next = ml.ncp_cnt = 0;
     gen_root_list(399);
     return 1;
 }

@@ -14,23 +14,17 @@ extern movlist_t root_list;
 extern movlist_t prev_root_list;
 extern std::mutex root_lists_mutex;
 
-// Drops the moves of `ml` (normally ply 1's record) that fail the legality
-// test at the current ply, keeping the others in their order, and zeroes the
-// freed entries behind them; marks both list kinds generated. Does nothing
-// when the side to move is in check: evasions are legal as generated.
-void remove_illegal_moves(movlist_t* ml);
-
 // Copies ply 1's move-list record into root_list, under the lock.
 void publish_root_list();
 
-// Fills ply 1's move lists (their counts zeroed, attack record and check
-// information built, pos.ply = 1) and publishes them: evasions (with
-// under-promotions) in check, else captures (with under-promotions, exchange
-// margin see_margin) and quiet moves; illegal moves removed.
+// With pos.ply = 1: fills ply 1's move lists with the legal moves
+// (gen_legal_moves with exchange margin `see_margin`, which also rebuilds the
+// attack record and check information) and publishes them.
 void gen_root_list(int32_t see_margin);
 
 // gen_root_list without the legality filter and without publishing: ply 1's
-// lists hold every generated move.
+// lists hold every generated move (gen_pseudo_legal_moves, after
+// prepare_root_record).
 void gen_root_moves(int32_t see_margin);
 
 // pos.ply = 1, ply 1's attack record and check information rebuilt for the

@@ -6,11 +6,11 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "tests/perft.h"
+#include "movegen/legal_moves.h"
 #include "tests/support.h"
 
 int prepare_ply() {
-    perft_prepare_node();
+    build_node_attacks();
     std::memset(&pos.movlist[pos.ply], 0, sizeof(movlist_t));
     return pos.incheck[pos.ply] != 0 ? 1 : 0;
 }

@@ -1,13 +1,8 @@
 #pragma once
 // Perft: counts the leaf nodes of the legal move tree below `pos`, walking it
-// with the engine's own generators, legality test and make/unmake. A test
-// and benchmark helper, not an engine command.
-//
-// At each node the attack record and check information of the ply are
-// rebuilt; in check the evasions are generated (with under-promotions),
-// otherwise the captures (with under-promotions, margin 0) and the quiet
-// moves, of which those that pass is_move_legal are kept. Evasions are
-// counted as generated: they must be legal without a further test.
+// with the engine's own legal-move routine (gen_legal_moves, exchange margin
+// 0: evasions counted as generated, other moves after the legality test) and
+// make/unmake. A test and benchmark helper, not an engine command.
 //
 // Header-only so that the benchmark can use it without the test support.
 
@@ -16,11 +11,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
-#include "movegen/attacks.h"
-#include "movegen/captures.h"
-#include "movegen/evasions.h"
-#include "movegen/legality.h"
-#include "movegen/quiets.h"
+#include "movegen/legal_moves.h"
 
 // Called at every node of a checked walk (leaves included) once the node's
 // attack record and check information are built, before its moves are
@@ -56,44 +47,23 @@ struct snapshot {
 
 }  // namespace perft_detail
 
-// Rebuilds the current ply's attack record and check information.
-inline void perft_prepare_node() {
-    pos.btbat[pos.ply].done = 0;
-    build_btbat();
-    check_info(1);
-}
-
-// Fills movlist[ply] with the node's moves (legal once perft_keep agrees).
-inline void perft_generate() {
-    movlist_t& ml = pos.movlist[pos.ply];
-    ml.cp1_next = ml.cp1_cnt = 0;
-    ml.cp2_next = ml.cp2_cnt = 0;
-    ml.ncp_next = ml.ncp_cnt = 0;
-    if (pos.incheck[pos.ply] != 0) {
-        gen_evasions(1);
-    } else {
-        gen_captures(1, 0);
-        gen_quiets();
-    }
-}
-
-inline bool perft_keep(uint32_t move, bool in_check) {
-    return in_check || is_move_legal(move);
-}
-
 // Leaf nodes `depth` plies below pos. With `visit`, every node is made and
 // visited (leaves too) and every make/unmake pair is checked.
 inline uint64_t perft(int depth, perft_visit_fn visit = nullptr, void* ctx = nullptr) {
     using namespace perft_detail;
-    perft_prepare_node();
-    if (visit && !visit(ctx)) {
-        stopped = true;
-        return 0;
+    if (visit) {
+        build_node_attacks();
+        if (!visit(ctx)) {
+            stopped = true;
+            return 0;
+        }
     }
     if (depth <= 0) return 1;
-    perft_generate();
+    // A visit may have filled the ply's lists with its own generators, so
+    // the moves to walk are generated after it.
+    const int count = gen_legal_moves(0);
+    if (depth == 1 && !visit) return static_cast<uint64_t>(count);
 
-    const bool in_check = pos.incheck[pos.ply] != 0;
     movlist_t& ml = pos.movlist[pos.ply];
     const struct {
         const movent* list;
@@ -104,11 +74,6 @@ inline uint64_t perft(int depth, perft_visit_fn visit = nullptr, void* ctx = nul
     for (const auto& l : lists) {
         for (int i = 0; i < l.count; ++i) {
             const uint32_t m = l.list[i].mv;
-            if (!perft_keep(m, in_check)) continue;
-            if (depth == 1 && !visit) {
-                ++nodes;
-                continue;
-            }
             const uint32_t kind = m & MV_KIND;
             if (visit) {
                 const snapshot before = snapshot::take();

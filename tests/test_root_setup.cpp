@@ -16,6 +16,7 @@
 #include "game/root_lists.h"
 #include "movegen/attacks.h"
 #include "movegen/captures.h"
+#include "movegen/legal_moves.h"
 #include "movegen/legality.h"
 #include "movegen/quiets.h"
 #include "tests/move_lists.h"
@@ -27,15 +28,12 @@ int root_count() {
     return root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt;
 }
 
-// Every root move is distinct, of the side to move, and leaves the mover's
-// king unattacked once made (tested from scratch); root_list is ply 1's
-// record.
-::testing::AssertionResult root_moves_are_legal() {
-    if (std::memcmp(&root_list, &pos.movlist[1], sizeof(movlist_t)) != 0)
-        return ::testing::AssertionFailure() << "root_list is not ply 1's record";
+// Every move of `ml` is distinct, of the side to move, and leaves the
+// mover's king unattacked once made (tested from scratch).
+::testing::AssertionResult moves_are_legal(const movlist_t& ml) {
     std::set<uint32_t> seen;
     const int s = pos.stm;
-    for (uint32_t m : all_moves(root_list)) {
+    for (uint32_t m : all_moves(ml)) {
         if (!seen.insert(m & MV_IDENT).second)
             return ::testing::AssertionFailure() << "move listed twice: " << std::hex << m;
         if (((m & MV_BLACK) != 0) != (s == BLK))
@@ -47,6 +45,13 @@ int root_count() {
         if (exposed) return ::testing::AssertionFailure() << "illegal move: " << std::hex << m;
     }
     return ::testing::AssertionSuccess();
+}
+
+// moves_are_legal for root_list, which must be ply 1's record.
+::testing::AssertionResult root_moves_are_legal() {
+    if (std::memcmp(&root_list, &pos.movlist[1], sizeof(movlist_t)) != 0)
+        return ::testing::AssertionFailure() << "root_list is not ply 1's record";
+    return moves_are_legal(root_list);
 }
 
 class RootSetup : public ::testing::Test {
@@ -229,6 +234,47 @@ TEST_F(RootSetup, RemoveIllegalMovesCompactsInOrder) {
     const movlist_t marked = pos.movlist[1];
     remove_illegal_moves(&pos.movlist[1]);
     EXPECT_EQ(std::memcmp(&marked, &pos.movlist[1], sizeof marked), 0);
+}
+
+// The legal moves of a node below the root: the routine fills the current
+// ply's lists only, rebuilding a stale attack record and keeping the
+// search's fields of the record.
+TEST_F(RootSetup, LegalMovesOfAnInnerNode) {
+    const struct {
+        const char* fen;
+        uint32_t kind;
+        const char* move;
+        int moves;
+        bool check;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", MK_PUSH, "e2e4", 20, false},
+        // Rook check along the eighth rank: only Kd7, Ke7, Kf7.
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", MK_W, "a1a8", 3, true},
+        // The rook pins the knight on e7: only the four king moves remain.
+        {"4k3/4n3/8/8/8/8/8/3K3R w - - 0 1", MK_W, "h1e1", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        load_fen(c.fen);
+        const movlist_t root = pos.movlist[1];
+        const uint32_t m = named_move(c.kind, c.move, pos.stm);
+        make_tab[c.kind](m);
+        ASSERT_EQ(pos.ply, 2);
+        movlist_t& ml = pos.movlist[2];
+        std::memset(&ml, 0x55, sizeof ml);  // stale counts and entries
+        ml.hash_move = 0x1234;
+        pos.btbat[2].done = 1;
+        const int n = gen_legal_moves(0);
+        EXPECT_EQ(n, c.moves);
+        EXPECT_EQ(ml.cp1_cnt + ml.cp2_cnt + ml.ncp_cnt, n);
+        EXPECT_EQ(pos.incheck[2] != 0, c.check);
+        EXPECT_EQ(ml.cp_done, 1);
+        EXPECT_EQ(ml.cp1_next + ml.cp2_next + ml.ncp_next, 0);
+        EXPECT_EQ(ml.hash_move, 0x1234u);
+        EXPECT_TRUE(moves_are_legal(ml));
+        EXPECT_EQ(std::memcmp(&root, &pos.movlist[1], sizeof root), 0);
+        unmake_tab[c.kind]();
+    }
 }
 
 TEST_F(RootSetup, PreviousRootListFollows) {

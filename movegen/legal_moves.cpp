@@ -1,0 +1,65 @@
+// The legal moves of a node.
+
+#include "movegen/legal_moves.h"
+
+#include "board/position.h"
+#include "movegen/attacks.h"
+#include "movegen/captures.h"
+#include "movegen/evasions.h"
+#include "movegen/legality.h"
+#include "movegen/quiets.h"
+
+namespace {
+
+// Keeps the legal entries of one list in their order and zeroes the rest.
+void compact_legal(movent* list, int32_t& count, int capacity) {
+    int n = count < 0 ? 0 : (count > capacity ? capacity : count);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!is_move_legal(list[i].mv)) continue;
+        list[kept++] = list[i];
+    }
+    for (int i = kept; i < n; ++i) list[i].mv = list[i].key = 0;
+    count = kept;
+}
+
+}  // namespace
+
+int build_node_attacks() {
+    pos.btbat[pos.ply].done = 0;
+    build_btbat();
+    return check_info(1);
+}
+
+void remove_illegal_moves(movlist_t* ml) {
+    if (pos.incheck[pos.ply] != 0) return;
+    ml->cp_done = 1;
+    ml->ncp_done = 1;
+    // A sort that pushes the emptied entries last could reorder a legal move
+    // that ties with an emptied one; compacting keeps every legal move.
+    compact_legal(ml->CP1, ml->cp1_cnt, CP1_CAP);
+    compact_legal(ml->CP2, ml->cp2_cnt, CP2_CAP);
+    compact_legal(ml->NCP, ml->ncp_cnt, NCP_CAP);
+}
+
+void gen_pseudo_legal_moves(int32_t see_margin) {
+    if (pos.incheck[pos.ply] != 0) {
+        gen_evasions(1);
+        pos.movlist[pos.ply].cp_done = 1;
+    } else {
+        gen_captures(1, see_margin);
+        gen_quiets();
+    }
+}
+
+int gen_legal_moves(int32_t see_margin) {
+    build_node_attacks();
+    movlist_t& ml = pos.movlist[pos.ply];
+    ml.cp_done = ml.ncp_done = 0;
+    ml.cp1_next = ml.cp1_cnt = 0;
+    ml.cp2_next = ml.cp2_cnt = 0;
+    ml.ncp_next = ml.ncp_cnt = 0;
+    gen_pseudo_legal_moves(see_margin);
+    remove_illegal_moves(&ml);  // nothing to remove in check
+    return ml.cp1_cnt + ml.cp2_cnt + ml.ncp_cnt;
+}
