@@ -25,6 +25,9 @@ uint32_t castling_clear_mask(char letter, const char* board) {
 }  // namespace
 
 int fen2pos(const char* text) {
+    // Filling the table later would overwrite this text's slot with the
+    // stored test position, which would then load in its place.
+    if (!positions_ready) init_positions();
     stored_pos& rec = stored_positions[POS_FEN];
     std::memset(&rec, 0, sizeof(rec));
     std::memset(rec.board, ' ', 64);

@@ -277,6 +277,23 @@ TEST_F(RootSetup, LegalMovesOfAnInnerNode) {
     }
 }
 
+// A FEN text parsed before the table was ever filled stays in its slot: the
+// first load fills nothing over it and loads that position, not the stored
+// test position of the slot.
+TEST_F(RootSetup, FenBeforeTheFirstLoadIsTheOneLoaded) {
+    std::memset(stored_positions, 0, sizeof stored_positions);
+    positions_ready = 0;
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    ASSERT_EQ(fen2pos(kiwipete), 0);
+    EXPECT_EQ(positions_ready, 1);
+    EXPECT_EQ(stored_positions[POS_START].board[SQ_E1], 'K');
+    ASSERT_EQ(load_position(POS_FEN), 1);
+    EXPECT_EQ(pos.stm, WHT);
+    EXPECT_EQ(pos.brdH[WHT], sqbit[SQ_F3]);
+    EXPECT_EQ(root_count(), 48);
+    EXPECT_TRUE(root_moves_are_legal());
+}
+
 TEST_F(RootSetup, PreviousRootListFollows) {
     ASSERT_EQ(load_position(POS_START), 1);
     shift_root_lists();
