@@ -1,7 +1,5 @@
 #include "game/speed_index.h"
 
-#include <climits>
-
 #include "eval/evaluate.h"
 #include "game/game_record.h"
 #include "game/startup_placeholders.h"
@@ -28,6 +26,10 @@ int machine_speed_index() {
         ++batches;
     } while (time_ms() - start < 1200);
     speed_test = 0;
-    const long long evaluations = batches * 100;
-    return evaluations > INT_MAX ? INT_MAX : static_cast<int>(evaluations);
+    return speed_index_of(batches * 100);
+}
+
+int speed_index_of(long long evaluations) {
+    // The index stays a multiple of 100 however fast the machine.
+    return evaluations > SPEED_INDEX_MAX ? SPEED_INDEX_MAX : static_cast<int>(evaluations);
 }

@@ -5,5 +5,10 @@
 extern int speed_index;  // 250000 until measured; 0 shows a blank usage line
 
 // Counts batches of 100 evaluations of the start position for at least
-// 1200 ms and returns batches * 100.
+// 1200 ms and returns speed_index_of(batches * 100).
 int machine_speed_index();
+
+// The index for a count of evaluations: the count itself, at most
+// SPEED_INDEX_MAX.
+constexpr int SPEED_INDEX_MAX = 2147483600;  // the largest multiple of 100 in an int
+int speed_index_of(long long evaluations);

@@ -544,6 +544,34 @@ TEST(Usage, BoxFollowsReleaseAndSpeedIndex) {
     speed_index = saved_speed;
 }
 
+// A machine too fast for an int still gets an index that is a multiple of
+// 100, and the usage box shows it in its format.
+TEST(Usage, SpeedIndexClampsToAMultipleOf100) {
+    const struct {
+        long long evaluations;
+        int index;
+    } cases[] = {
+        {100, 100},
+        {250000, 250000},
+        {2147483600LL, 2147483600},
+        {2147483700LL, 2147483600},
+        {100LL * INT_MAX, 2147483600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(speed_index_of(c.evaluations), c.index) << c.evaluations;
+
+    const release_t saved_release = release();
+    const int saved_speed = speed_index;
+    set_release(REL_158);
+    speed_index = speed_index_of(100LL * INT_MAX);
+    char buf[USAGE_TEXT_SIZE];
+    format_usage(buf, sizeof buf);
+    speed_index = saved_speed;
+    set_release(saved_release);
+    std::string why;
+    EXPECT_TRUE(usage_matches(usage_text(title_158, true), buf, &why)) << why;
+    EXPECT_NE(std::string(buf).find("index 2147483600 "), std::string::npos);
+}
+
 TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
     const char* v = VARNOTH_BIN;
     const char* v147 = VARNOTH147_BIN;
