@@ -140,9 +140,9 @@ TEST_F(FenTest, PlacementNeverWritesPastTheBoard) {
         // 64 squares without slashes, then more
         "8888888881 w - - 0 1",
         "88888888p w - - 0 1",
-        // a very long placement
-        "pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/"
-        "pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp w - -",
+        // a very long placement (one text over two lines)
+        ("pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/"
+         "pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp/pppppppp w - -"),
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
