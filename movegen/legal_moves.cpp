@@ -17,7 +17,8 @@ void compact_legal(movent* list, int32_t& count, int capacity) {
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         if (!is_move_legal(list[i].mv)) continue;
-        list[kept++] = list[i];
+        if (kept != i) list[kept] = list[i];
+        ++kept;
     }
     for (int i = kept; i < n; ++i) list[i].mv = list[i].key = 0;
     count = kept;
