@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the engine and runs the whole test suite twice: once in the optimised
 # build, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the
-# tests that run the engine's threads once more under ThreadSanitizer.
+# tests that run the engine's threads once more under ThreadSanitizer. Between
+# them the whole tree is built once with clang, added to a small outside
+# project, whose program then counts legal moves through the core library.
 # Warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,13 +11,21 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+
+# clang's warnings, and the tree used from outside through add_subdirectory.
+cmake -S tests/embed -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON
+cmake --build build-clang -j "$jobs"
+build-clang/legal_move_counts
+# With tests and benchmarks off, configuring needs neither GoogleTest nor Google Benchmark.
+cmake -S tests/embed -B build-bare --no-warn-unused-cli -DVARNOTH_TESTS=OFF -DVARNOTH_BENCH=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_SANITIZE=ON -DVARNOTH_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
 # The engine's threads (input reader, logs, output lines) under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF
 cmake --build build-tsan -j "$jobs"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(Program|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
