@@ -14,6 +14,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "movegen/game_phase.h"
+#include "movegen/legal_moves.h"
 #include "search/hash_tables.h"
 #include "tests/move_lists.h"
 #include "tests/perft.h"
@@ -41,7 +42,7 @@ bool set_root(int root) {
 
 void make_and_prepare(uint32_t m) {
     make_tab[m & MV_KIND](m);
-    perft_prepare_node();
+    build_node_attacks();
     set_game_phase();
 }
 
@@ -106,7 +107,7 @@ std::vector<size_t> shuffled_rounds(size_t first, size_t last, int rounds, std::
 
 ::testing::AssertionResult go_to(const eval_line& line) {
     if (!set_root(line.root)) return ::testing::AssertionFailure() << "root " << line.root << " did not load";
-    perft_prepare_node();
+    build_node_attacks();
     for (uint32_t m : line.moves) make_and_prepare(m);
     return ::testing::AssertionSuccess();
 }

@@ -17,8 +17,10 @@
 #include "board/zobrist.h"
 #include "book/book_position.h"
 #include "book/pos_stack.h"
+#include "movegen/legal_moves.h"
 #include "tests/book_fixture.h"
 #include "tests/book_golden.h"
+#include "tests/move_lists.h"
 #include "tests/perft.h"
 
 namespace {
@@ -231,18 +233,10 @@ TEST_F(BookPosition, RandomGamesFollowTheEnginesKeys) {
         set_start_position(b);
         uint32_t may_differ = 0;
         for (int ply = 0; ply < 40; ++ply) {
-            perft_prepare_node();
-            perft_generate();
-            const bool in_check = pos.incheck[pos.ply] != 0;
-            const movlist_t& ml = pos.movlist[pos.ply];
+            gen_legal_moves(0);
             std::vector<uint32_t> legal;
-            for (const auto& l : {std::make_pair(ml.CP1, ml.cp1_cnt), std::make_pair(ml.CP2, ml.cp2_cnt),
-                                  std::make_pair(ml.NCP, ml.ncp_cnt)})
-                for (int i = 0; i < l.second; ++i) {
-                    const uint32_t m = l.first[i].mv;
-                    if (!perft_keep(m, in_check) || (kind_flags[mv_kind(m)] & (KF_PROMO | KF_EP))) continue;
-                    legal.push_back(m);
-                }
+            for (uint32_t m : all_moves(pos.movlist[pos.ply]))
+                if (!(kind_flags[mv_kind(m)] & (KF_PROMO | KF_EP))) legal.push_back(m);
             if (legal.empty()) break;
             const uint32_t m = legal[rng() % legal.size()];
             const int side = pos.stm;
