@@ -11,6 +11,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "movegen/legal_moves.h"
 #include "movegen/legality.h"
 #include "search/egtb_movegen.h"
 #include "tests/move_lists.h"
@@ -37,7 +38,7 @@ void egtb_generate() {
 // Leaf nodes below pos with the verification generators: is_move_legal out
 // of check, the evasions taken as generated.
 uint64_t egtb_perft(int depth) {
-    perft_prepare_node();
+    build_node_attacks();
     if (depth == 0) return 1;
     egtb_generate();
     const bool in_check = pos.incheck[pos.ply] != 0;
@@ -103,7 +104,7 @@ std::vector<uint32_t> legal_identities(const std::vector<uint32_t>& words, bool 
     for (uint32_t m : words) {
         const uint32_t kind = mv_kind(m);
         if (drop_extras && (kind == MK_OO || kind == MK_OOO || under_promotion(kind))) continue;
-        if (!perft_keep(m, in_check)) continue;
+        if (!in_check && !is_move_legal(m)) continue;
         v.push_back(m & MV_IDENT);
     }
     std::sort(v.begin(), v.end());
@@ -121,7 +122,7 @@ bool compare_node(void* ctx) {
     compare_state& st = *static_cast<compare_state*>(ctx);
     ++st.nodes;
     const bool in_check = pos.incheck[pos.ply] != 0;
-    perft_generate();
+    gen_legal_moves(0);
     const movlist_t& ml = pos.movlist[pos.ply];
     const std::vector<uint32_t> main_set = legal_identities(all_moves(ml), in_check, true);
     egtb_generate();

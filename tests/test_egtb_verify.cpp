@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "movegen/legal_moves.h"
 #include "search/egtb_verify.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
@@ -44,7 +45,7 @@ protected:
 
     // The static value of pos as the nodes take it.
     static int stand() {
-        perft_prepare_node();
+        build_node_attacks();
         return evaluate(-FULL, FULL);
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "board/move.h"
+#include "movegen/legal_moves.h"
 #include "platform/tb_kit.h"
 #include "tests/perft.h"
 #include "tests/support.h"
@@ -22,9 +23,7 @@ int merit(int d) { return d > 0 ? 1000 - d : d < 0 ? -1000 - d : 0; }
 // The signed distance of pos worked out from its moves; false (with a
 // message) when a child has no value.
 bool distance_from_moves(int* out, std::string* why) {
-    perft_prepare_node();
-    perft_generate();
-    const bool in_check = pos.incheck[pos.ply] != 0;
+    gen_legal_moves(0);
     const movlist_t& ml = pos.movlist[pos.ply];
     const struct {
         const movent* list;
@@ -35,7 +34,6 @@ bool distance_from_moves(int* out, std::string* why) {
     for (const auto& l : lists)
         for (int i = 0; i < l.count; ++i) {
             const uint32_t m = l.list[i].mv;
-            if (!perft_keep(m, in_check)) continue;
             make_tab[m & MV_KIND](m);
             int child = 0;
             const bool ok = tb_test_distance(&child);
@@ -50,7 +48,7 @@ bool distance_from_moves(int* out, std::string* why) {
             if (!any || merit(mine) > merit(best)) best = mine;
             any = true;
         }
-    *out = any ? best : in_check ? -1 : 0;
+    *out = any ? best : pos.incheck[pos.ply] != 0 ? -1 : 0;
     return true;
 }
 
