@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "eval/eval_hash.h"
 #include "eval/evaluate.h"
+#include "movegen/legal_moves.h"
 #include "game/command_line.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
@@ -79,19 +80,19 @@ uint32_t legal_move(const char* text) {
     init_eval_test_tables();
     const std::string set_up = perft_setup(fen);
     if (!set_up.empty()) return ::testing::AssertionFailure() << set_up;
-    perft_prepare_node();
+    build_node_attacks();
     for (const char* text : moves) {
         const uint32_t m = legal_move(text);
         if (m == 0) return ::testing::AssertionFailure() << text << " is not legal in " << fen;
         make_tab[mv_kind(m)](m);
-        perft_prepare_node();
+        build_node_attacks();
     }
     return ::testing::AssertionSuccess();
 }
 
 void set_up_node(int node_kind, const uint32_t (&killer_copy)[3], int killer_idx) {
     const int ply = pos.ply;
-    perft_prepare_node();
+    build_node_attacks();
     movlist_t& ml = pos.movlist[ply];
     ml.stage = STAGE_START;
     ml.last_stage = STAGE_NONE;
@@ -135,7 +136,7 @@ void raise_ply(int p) {
     }
     pos.ply = p;
     pos.flags &= ~(F_Pawn2 | F_null);
-    perft_prepare_node();
+    build_node_attacks();
 }
 
 scoped_log_dir::scoped_log_dir() : dir_(make_temp_dir("searchlog")), saved_(log_dir), copy_(strdup(dir_.c_str())) {
