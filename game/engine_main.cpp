@@ -1,6 +1,7 @@
 #include "game/engine_main.h"
 
 #include "board/tables.h"
+#include "book/add_games.h"
 #include "book/book_files.h"
 #include "book/index_sorter.h"
 #include "eval/eval_tables.h"
@@ -56,7 +57,7 @@ int engine_main(int argc, char** argv) {
     if (init_opening() < 0) return -1;
 
     if (add_pgn_mode != 0) {
-        add_pgn_file_placeholder();
+        add_pgn_file();
         close_opening();
         return 0;
     }

@@ -27,8 +27,6 @@ void input_thread_placeholder() {
 
 }  // namespace
 
-void add_pgn_file_placeholder() {}
-
 int egtb_init_placeholder() {
     return 0;
 }

@@ -2,9 +2,6 @@
 // Start-up and main-loop steps whose subsystems are not built yet. Each stands
 // for the routine its name gives and goes away when that routine arrives.
 
-// add_pgn_file: adds the games of pgn_file to the book.
-void add_pgn_file_placeholder();
-
 // egtb_init: starts the tablebase kit; the largest number of pieces found, 0 when off.
 int egtb_init_placeholder();
 
