@@ -8,8 +8,8 @@
 // as the engine's move lists, so an outside reader (pgn-extract) checks
 // both.
 //
-// Every position is set up afresh from its FEN text, so games may run past
-// the engine's ply limit. Header-only, like tests/perft.h, so that the
+// Moves are made with the engine's make routines; the position is set up
+// afresh from its FEN text before the ply limit, so games may run past it. Header-only, like tests/perft.h, so that the
 // benchmark can use it. Main thread only; it overwrites `pos`.
 
 #include <cstdint>
@@ -222,10 +222,14 @@ inline random_game play_random_game(uint64_t seed, int max_plies) {
     std::string ep = "-";
     int side = WHT;
     for (int ply = 0;; ++ply) {
-        const std::string fen = board + (side == WHT ? " w " : " b ") + (rights.empty() ? "-" : rights) + " " + ep;
-        if (!set_up(fen)) {
-            g.result = "*";  // never expected: the caller's checks catch it
-            return g;
+        // Moves are made on the board as the search makes them; near the
+        // last ply the position is set up afresh from its FEN text.
+        if (ply == 0 || pos.ply >= MAX_PLY - 2) {
+            const std::string fen = board + (side == WHT ? " w " : " b ") + (rights.empty() ? "-" : rights) + " " + ep;
+            if (!set_up(fen)) {
+                g.result = "*";  // never expected: the caller's checks catch it
+                return g;
+            }
         }
         const std::vector<uint32_t> legal = legal_moves();
         const bool in_check = pos.incheck[pos.ply] != 0;

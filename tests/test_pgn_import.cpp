@@ -395,3 +395,45 @@ TEST_F(PgnImport, HostileTextsAreReadSafely) {
         EXPECT_EQ(closed_book_fault(), "");
     }
 }
+
+// Games in standard notation reach the book positions of the golden lines:
+// the key quirks of en passant and promotion through the importer.
+TEST_F(PgnImport, GamesInStandardNotationReachTheGoldenLines) {
+    const struct {
+        const char* line;
+        const char* movetext;
+    } games[] = {
+        {"white en passant", "1. e4 a6 2. e5 d5 3. exd6 1-0"},
+        {"black en passant", "1. Nf3 d5 2. Ng1 d4 3. e4 dxe3 1-0"},
+        {"promotion with capture", "1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6 5. bxa8=Q 1-0"},
+        {"promotion without capture", "1. h4 g5 2. hxg5 Nf6 3. g6 e6 4. g7 Ke7 5. g8=N+ 1-0"},
+        {"promotion, small letter", "1. h4 g5 2. hxg5 Nf6 3. g6 e6 4. g7 Ke7 5. g8=q 1-0"},
+        {"black promotion with capture", "1. Nf3 h5 2. a3 h4 3. a4 h3 4. a5 hxg2 5. a6 gxh1=Q 1-0"},
+        {"white short castling", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O 1-0"},
+        {"black short castling", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O Nf6 5. d3 O-O 1-0"},
+        {"white long castling", "1. d4 d5 2. Nc3 Nc6 3. Bf4 Bf5 4. Qd2 Qd7 5. O-O-O 1-0"},
+        {"black long castling", "1. d4 d5 2. Nc3 Nc6 3. Bf4 Bf5 4. Qd2 Qd7 5. O-O-O O-O-O 1-0"},
+        {"rook taken on a8", "1. g3 b6 2. Bg2 e6 3. Bxa8 1-0"},
+    };
+    std::string text;
+    for (const auto& g : games) text += pgn_game("1-0", g.movetext, g.line);
+    ASSERT_EQ(import(text), 0);
+    int number = 0;
+    for (const auto& g : games) {
+        ++number;
+        SCOPED_TRACE(g.line);
+        const golden_line* want = nullptr;
+        for (const golden_line& l : GOLDEN_LINES)
+            if (strcmp(l.name, g.line) == 0) want = &l;
+        ASSERT_NE(want, nullptr);
+        ASSERT_FALSE(seen()[number].empty());
+        EXPECT_EQ(moves_of(number), want->moves);
+        const book_position& p = seen()[number].back().after;
+        EXPECT_EQ(p.key, want->key);
+        EXPECT_EQ(p.flags, want->flags);
+        for (int b = 0; b < 12; ++b) EXPECT_EQ(p.boards[b / 6][b % 6], want->boards[b]) << b;
+        EXPECT_NE(record_after(want->moves), -1);
+    }
+    EXPECT_EQ(closed_book_fault(), "");
+    EXPECT_TRUE(traces().empty());
+}

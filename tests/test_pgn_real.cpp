@@ -206,7 +206,12 @@ TEST_F(PgnReal, FamousGamesResolveAsTheirScores) {
 TEST_F(PgnReal, RandomGamesReadAsAnIndependentReaderReadsThem) {
     init_positions();
     std::vector<random_game> games;
-    const std::string text = random_games_text(1, 300, 240, &games);
+#ifdef VARNOTH_SANITIZED
+    constexpr int count = 120;  // the same checks on fewer games
+#else
+    constexpr int count = 300;
+#endif
+    const std::string text = random_games_text(1, count, 240, &games);
     put("random.pgn", text);
 
     // What the games hold, so that a change of the generator cannot quietly
@@ -249,6 +254,7 @@ TEST_F(PgnReal, RandomGamesReadAsAnIndependentReaderReadsThem) {
                             (difference.empty() ? "read as written" : difference));
         }
     }
+    std::printf("%zu random games, %zu meeting a resolver limit\n", games.size(), named.size());
     for (const std::string& n : named) std::printf("resolver limit: %s\n", n.c_str());
 }
 
