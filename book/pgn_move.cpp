@@ -183,24 +183,17 @@ int is_pinned_origin(const book_position& p, int origin, int target) {
     const int ksq = lowest_sq(king);
     if (line_seg[ksq][origin] & ~sqbit[ksq] & ~sqbit[origin] & occupied(p)) return 0;
 
+    // Only a slider of the opponent on the line through king and origin pins.
     const int them = side ^ 1;
-    uint64_t pinners = 0;
-    switch (line_kind[ksq][origin]) {
-        case LINE_RANK:
-            pinners = (rooks_reaching(p, them, origin) | queens_reaching(p, them, origin)) & rank_line[origin];
-            break;
-        case LINE_FILE:
-            pinners = (rooks_reaching(p, them, origin) | queens_reaching(p, them, origin)) & file_line[origin];
-            break;
-        case LINE_DIAG_R:
-            pinners = (bishops_reaching(p, them, origin) | queens_reaching(p, them, origin)) & diag45r_line[origin];
-            break;
-        case LINE_DIAG_L:
-            pinners = (bishops_reaching(p, them, origin) | queens_reaching(p, them, origin)) & diag45l_line[origin];
-            break;
-        default:
-            return 0;
-    }
+    const int kind = line_kind[ksq][origin];
+    if (kind != LINE_RANK && kind != LINE_FILE && kind != LINE_DIAG_R && kind != LINE_DIAG_L) return 0;
+    const uint64_t line = kind == LINE_RANK     ? rank_line[origin]
+                          : kind == LINE_FILE   ? file_line[origin]
+                          : kind == LINE_DIAG_R ? diag45r_line[origin]
+                                                : diag45l_line[origin];
+    const bool straight = kind == LINE_RANK || kind == LINE_FILE;
+    const uint64_t sliders = straight ? rooks_reaching(p, them, origin) : bishops_reaching(p, them, origin);
+    const uint64_t pinners = (sliders | queens_reaching(p, them, origin)) & line;
     if (pinners == 0) return 0;
     // A move along the pin line (the pinner's capture included) stays legal.
     return (line_thru[origin][lowest_sq(pinners)] & sqbit[target]) ? 0 : 1;

@@ -28,6 +28,12 @@ const std::string FIVE_GAMES = pgn_game("1/2-1/2", "1. e4 e5 2. Nf3 Nc6 1/2-1/2"
                                pgn_game("1/2-1/2", "1. Nf3 d5 2. d4 Nf6 1/2-1/2", "c") +
                                pgn_game("0-1", "1. c4 e5 0-1", "d") + pgn_game("1-0", "1. e4 c5 1-0", "e");
 
+// At any depth: "." for each full move added but the last, so once per game
+// of two moves.
+const char* const FIVE_GAMES_OUTPUT =
+    "\nParsing game 1:\nParsing game 1:.\nParsing game 2:\nParsing game 2:.\nParsing game 3:\nParsing game 3:."
+    "\nParsing game 4:\nParsing game 4:\nParsing game 5:\nParsing game 5:";
+
 struct counters {
     int32_t w, b, d;
     bool operator==(const counters& o) const { return w == o.w && b == o.b && d == o.d; }
@@ -107,9 +113,7 @@ TEST_F(PgnImport, OneGameGivesTheGoldenBookAndASecondImportOnlyCounts) {
 TEST_F(PgnImport, FiveGamesGiveTheGoldenBook) {
     std::string out;
     ASSERT_EQ(import(FIVE_GAMES, 16, &out), 0);
-    EXPECT_EQ(out,
-              "\nParsing game 1:\nParsing game 1:.\nParsing game 2:\nParsing game 2:.\nParsing game 3:\nParsing game 3:."
-              "\nParsing game 4:\nParsing game 4:\nParsing game 5:\nParsing game 5:");
+    EXPECT_EQ(out, FIVE_GAMES_OUTPUT);
     EXPECT_EQ(moves_of(3), "g1f3 d7d5 d2d4 g8f6");
     EXPECT_EQ(closed_book_fault(), "");
     EXPECT_EQ(bytes("idx"), text(GOLDEN_FIVE_IDX));
@@ -121,9 +125,7 @@ TEST_F(PgnImport, FiveGamesGiveTheGoldenBook) {
 TEST_F(PgnImport, DepthLimitsTheAddedMoves) {
     std::string out;
     ASSERT_EQ(import(FIVE_GAMES, 1, &out), 0);
-    EXPECT_EQ(out,
-              "\nParsing game 1:\nParsing game 1:.\nParsing game 2:\nParsing game 2:.\nParsing game 3:\nParsing game 3:."
-              "\nParsing game 4:\nParsing game 4:\nParsing game 5:\nParsing game 5:");
+    EXPECT_EQ(out, FIVE_GAMES_OUTPUT);
     EXPECT_EQ(idx_hdr.count, 10);
     EXPECT_EQ(counters_after("e2e4 e7e5"), (counters{0, 0, 1}));
     EXPECT_EQ(record_after("e2e4 e7e5 g1f3"), -1);
