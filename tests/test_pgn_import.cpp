@@ -439,3 +439,19 @@ TEST_F(PgnImport, GamesInStandardNotationReachTheGoldenLines) {
     EXPECT_EQ(closed_book_fault(), "");
     EXPECT_TRUE(traces().empty());
 }
+
+// A result tag without a quote gives a drawn game; a full counter stays full.
+TEST_F(PgnImport, ResultsCountAsDrawnWithoutAQuoteAndCountersNeverWrap) {
+    ASSERT_EQ(import("[Result 1-0]\n1. e4 e5 1-0\n"), 0);
+    EXPECT_EQ(counters_after("e2e4 e7e5"), (counters{0, 0, 1}));
+
+    const int32_t n = record_after("e2e4");
+    dat_entry d;
+    ASSERT_EQ(read_dat_entry(dat_file, n, &d), 0);
+    d.white_wins = INT32_MAX;
+    ASSERT_EQ(write_dat_entry(dat_file, n, d), 0);
+    ASSERT_EQ(import(pgn_game("1-0", "1. e4 e5 1-0")), 0);
+    EXPECT_EQ(counters_after("e2e4"), (counters{INT32_MAX, 0, 1}));
+    EXPECT_EQ(counters_after("e2e4 e7e5"), (counters{1, 0, 1}));
+    EXPECT_TRUE(traces().empty());
+}
