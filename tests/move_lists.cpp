@@ -22,17 +22,7 @@ int prepare_ply() {
 }
 
 std::vector<uint32_t> legal_moves_here() {
-    perft_prepare_node();
-    perft_generate();
-    const movlist_t& ml = pos.movlist[pos.ply];
-    const bool in_check = pos.incheck[pos.ply] != 0;
-    std::vector<uint32_t> moves;
-    const movent* lists[3] = {ml.CP1, ml.CP2, ml.NCP};
-    const int counts[3] = {ml.cp1_cnt, ml.cp2_cnt, ml.ncp_cnt};
-    for (int l = 0; l < 3; ++l)
-        for (int i = 0; i < counts[l]; ++i)
-            if (perft_keep(lists[l][i].mv, in_check)) moves.push_back(lists[l][i].mv);
-    return moves;
+    return perft_legal_moves();
 }
 
 std::vector<uint32_t> move_words(const movent* list, int count) {

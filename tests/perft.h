@@ -12,6 +12,7 @@
 // Header-only so that the benchmark can use it without the test support.
 
 #include <cstdint>
+#include <vector>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -79,6 +80,23 @@ inline void perft_generate() {
 
 inline bool perft_keep(uint32_t move, bool in_check) {
     return in_check || is_move_legal(move);
+}
+
+// Every legal move at the current ply, under-promotions included, in list
+// order (CP1, CP2, NCP); the ply's attack record, check information and
+// lists are rebuilt for it.
+inline std::vector<uint32_t> perft_legal_moves() {
+    perft_prepare_node();
+    perft_generate();
+    const movlist_t& ml = pos.movlist[pos.ply];
+    const bool in_check = pos.incheck[pos.ply] != 0;
+    std::vector<uint32_t> moves;
+    const movent* lists[3] = {ml.CP1, ml.CP2, ml.NCP};
+    const int counts[3] = {ml.cp1_cnt, ml.cp2_cnt, ml.ncp_cnt};
+    for (int l = 0; l < 3; ++l)
+        for (int i = 0; i < counts[l]; ++i)
+            if (perft_keep(lists[l][i].mv, in_check)) moves.push_back(lists[l][i].mv);
+    return moves;
 }
 
 // Leaf nodes `depth` plies below pos. With `visit`, every node is made and

@@ -59,26 +59,38 @@ inline int class_on(int square, int* colour) {
     return -1;
 }
 
-inline std::string placement() {
+// The placement field of a FEN text from 64 squares a8 .. h1, each a piece
+// letter (White upper case) or 0 for an empty square.
+inline std::string placement_text(const char* squares) {
     std::string out;
     for (int row = 0; row < 8; ++row) {
         int empty = 0;
         for (int file = 0; file < 8; ++file) {
-            int colour = 0;
-            const int cls = class_on(make_sq(row, file), &colour);
-            if (cls < 0) {
+            const char piece = squares[make_sq(row, file)];
+            if (piece == 0) {
                 ++empty;
                 continue;
             }
             if (empty > 0) out += static_cast<char>('0' + empty);
             empty = 0;
-            const char letter = FEN_LETTERS[cls];
-            out += colour == WHT ? letter : static_cast<char>(letter - 'A' + 'a');
+            out += piece;
         }
         if (empty > 0) out += static_cast<char>('0' + empty);
         if (row < 7) out += '/';
     }
     return out;
+}
+
+// The placement of the position on the board.
+inline std::string placement() {
+    char squares[64];
+    for (int sq = 0; sq < 64; ++sq) {
+        int colour = 0;
+        const int cls = class_on(sq, &colour);
+        const char letter = cls < 0 ? 0 : FEN_LETTERS[cls];
+        squares[sq] = colour == WHT || cls < 0 ? letter : static_cast<char>(letter - 'A' + 'a');
+    }
+    return placement_text(squares);
 }
 
 // Sets pos up from a FEN text at ply 1, as the tests' set_fen does.
@@ -87,23 +99,6 @@ inline bool set_up(const std::string& fen) {
     set_position(stored_positions[POS_FEN]);
     pos.undo_stack[1].flags = pos.flags;
     return true;
-}
-
-// The legal moves of the position on the board.
-inline std::vector<uint32_t> legal_moves() {
-    perft_prepare_node();
-    perft_generate();
-    const bool in_check = pos.incheck[pos.ply] != 0;
-    const movlist_t& ml = pos.movlist[pos.ply];
-    std::vector<uint32_t> moves;
-    const struct {
-        const movent* list;
-        int32_t count;
-    } lists[3] = {{ml.CP1, ml.cp1_cnt}, {ml.CP2, ml.cp2_cnt}, {ml.NCP, ml.ncp_cnt}};
-    for (const auto& l : lists)
-        for (int i = 0; i < l.count; ++i)
-            if (perft_keep(l.list[i].mv, in_check)) moves.push_back(l.list[i].mv);
-    return moves;
 }
 
 struct decoded {
@@ -231,7 +226,7 @@ inline random_game play_random_game(uint64_t seed, int max_plies) {
                 return g;
             }
         }
-        const std::vector<uint32_t> legal = legal_moves();
+        const std::vector<uint32_t> legal = perft_legal_moves();
         const bool in_check = pos.incheck[pos.ply] != 0;
         if (!g.san.empty() && in_check) {
             g.san.back() += legal.empty() ? '#' : '+';

@@ -94,26 +94,12 @@ std::vector<extracted_game> extract(const std::string& tool, const std::string& 
 // ---- Book positions ------------------------------------------------------------
 std::string placement_of(const book_position& p) {
     static const char letters[2][7] = {"KQRBNP", "kqrbnp"};
-    std::string out;
-    for (int row = 0; row < 8; ++row) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            char piece = 0;
-            for (int c = 0; c < 2; ++c)
-                for (int b = 0; b < 6; ++b)
-                    if (p.boards[c][b] & sqbit[make_sq(row, file)]) piece = letters[c][b];
-            if (piece == 0) {
-                ++empty;
-                continue;
-            }
-            if (empty) out += static_cast<char>('0' + empty);
-            empty = 0;
-            out += piece;
-        }
-        if (empty) out += static_cast<char>('0' + empty);
-        if (row < 7) out += '/';
-    }
-    return out;
+    char squares[64] = {};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 6; ++b)
+                if (p.boards[c][b] & sqbit[sq]) squares[sq] = letters[c][b];
+    return random_games_detail::placement_text(squares);
 }
 
 std::string lower(std::string s) {
