@@ -22,6 +22,7 @@
 #include "tests/book_golden.h"
 #include "tests/pgn_fixture.h"
 #include "tests/random_games.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ std::string placement_of(const book_position& p) {
         for (int c = 0; c < 2; ++c)
             for (int b = 0; b < 6; ++b)
                 if (p.boards[c][b] & sqbit[sq]) squares[sq] = letters[c][b];
-    return random_games_detail::placement_text(squares);
+    const std::string fen = board_fen(squares, 0);
+    return fen.substr(0, fen.find(' '));
 }
 
 std::string lower(std::string s) {
