@@ -32,7 +32,7 @@ inline uint64_t at(int side, int white_sq) { return sqbit[white_sq ^ sides[side]
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
 inline bool file_has_no_pawn(int f) { return !((pos.brdP[WHT] | pos.brdP[BLK]) & (FILE_A << f)); }
 
-// A castling right still kept, and the rights lost inside the search.
+// Castling still possible, and the rights lost inside the search.
 constexpr int CAN_CASTLE = 24;
 constexpr int LOST_RIGHTS_ROOT_SIDE = 40;
 constexpr int LOST_RIGHTS_OTHER_SIDE = 20;
@@ -65,8 +65,8 @@ int castling_rights(int side, int R) {
     const uint32_t root = pos.undo_stack[1].flags;
     const uint32_t rooks = f.a_rook_moved | f.h_rook_moved;
 
-    // One rook gone: castling is left only to the wing it guarded, which
-    // weighs when its shelter is the worse one.
+    // One rook gone: castling is left only toward the other rook, and that
+    // wing weighs when its shelter is the worse one.
     if (!(root & f.castled) && !(now & f.king_moved) && (now & rooks) != 0 && (now & rooks) != rooks) {
         const pht_entry e = pht_read(pos.pht_slot);
         const int wing = (now & f.h_rook_moved) ? QUEEN_SIDE : KING_SIDE;
@@ -99,13 +99,12 @@ bool wing_prised_open(int side, int pawn_sq, int lever_sq) {
 }
 
 // The danger index of the king of `side` (left in eval_kings) and its share
-// of the king table in the side's own view.
-int king_danger(int side, int* share) {
+// of the king table in the side's own view; e is the pawn-hash entry.
+int king_danger(int side, const pht_entry& e, int* share) {
     const side_flags& f = sides[side];
     const int enemy = side ^ 1;
     const int k = pos.ksq[side];
     const int file = sq_file(k);
-    const pht_entry e = pht_read(pos.pht_slot);
     const uint32_t now = pos.flags;
     const uint32_t rooks = f.a_rook_moved | f.h_rook_moved;
     const int z = side == WHT ? king_zone_table_w[k] : king_zone_table[k];
@@ -184,9 +183,10 @@ int eval_development_black() {
 }
 
 int eval_king_safety() {
+    const pht_entry e = pht_read(pos.pht_slot);
     int share_w = 0;
     int share_b = 0;
-    const int dw = king_danger(WHT, &share_w);
-    const int db = king_danger(BLK, &share_b);
+    const int dw = king_danger(WHT, e, &share_w);
+    const int db = king_danger(BLK, e, &share_b);
     return king_danger_b[db] - king_danger_w[dw] + share_w - share_b;
 }

@@ -23,6 +23,14 @@
 
 namespace {
 
+// A position and what eval_passed_pawns gives for it; its colour flip gives
+// the negation.
+struct mirrored_case {
+    const char* what;
+    const char* fen;
+    int value;
+};
+
 class PassedPawns : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,11 +61,21 @@ protected:
         pht_write(pos.pht_slot, e);
     }
 
+    template <size_t N>
+    static void expect_mirrored_passers(const mirrored_case (&rows)[N]) {
+        for (const mirrored_case& r : rows) {
+            ASSERT_TRUE(at(r.fen)) << r.what;
+            EXPECT_EQ(eval_passed_pawns(), r.value) << r.what;
+            ASSERT_TRUE(at(colour_flipped(r.fen))) << r.what;
+            EXPECT_EQ(eval_passed_pawns(), -r.value) << r.what << " (colours flipped)";
+        }
+    }
+
 private:
     release_t saved_release_ = REL_158;
 };
 
-// The Part's example: h5 free on the fifth rank against no pieces,
+// h5 free on the fifth rank against no pieces,
 // (5 - 1) x 10 = 40, outside (flag 1) 96; trunc(136 x 95 / 100) = 129. The
 // colour flip truncates toward zero: -129.
 TEST_F(PassedPawns, OutsidePasserScaledBy95) {
@@ -77,12 +95,7 @@ TEST_F(PassedPawns, OutsidePasserScaledBy95) {
 // One passed pawn, as eval_passed_pawns values it; the colour flip gives
 // the negation.
 TEST_F(PassedPawns, SinglePasser) {
-    struct row {
-        const char* what;
-        const char* fen;
-        int value;
-    };
-    const row rows[] = {
+    const mirrored_case rows[] = {
         {"free on the fifth rank", "7k/8/8/4P3/8/8/8/K7 w - - 0 1", 40},
         {"free on its starting rank", "7k/8/8/8/8/8/4P3/K7 w - - 0 1", 10},
         // A knight: factor 9. Blocked: -33 + floor(4 x 9 / 2).
@@ -102,12 +115,7 @@ TEST_F(PassedPawns, SinglePasser) {
         {"escorted on the seventh rank", "7k/3KP3/8/8/8/8/8/8 w - - 0 1", 60 + 100},
         {"escorted on the sixth rank", "7k/8/3KP3/8/8/8/8/8 w - - 0 1", 50 + 60},
     };
-    for (const row& r : rows) {
-        ASSERT_TRUE(at(r.fen)) << r.what;
-        EXPECT_EQ(eval_passed_pawns(), r.value) << r.what;
-        ASSERT_TRUE(at(colour_flipped(r.fen))) << r.what;
-        EXPECT_EQ(eval_passed_pawns(), -r.value) << r.what << " (colours flipped)";
-    }
+    expect_mirrored_passers(rows);
 }
 
 // Connected pairs. The White pair stands on a6 and b6 (each free 5 x the
@@ -168,12 +176,7 @@ TEST_F(PassedPawns, ConnectedPairs) {
 // the pawn on its file or next to it, or the pawn's own king is behind it or
 // more than one file away. The outside bonus of the step still counts.
 TEST_F(PassedPawns, RookEndingWithOnePawn) {
-    struct row {
-        const char* what;
-        const char* fen;
-        int value;
-    };
-    const row rows[] = {
+    const mirrored_case rows[] = {
         {"defending king in front", "7r/4k3/8/3KP3/8/8/8/R7 w - - 0 1", 0},
         {"defending king in front on the next file", "7r/3k4/8/3KP3/8/8/8/R7 w - - 0 1", 0},
         {"own king behind the pawn", "7r/6k1/8/4P3/3K4/8/8/R7 w - - 0 1", 0},
@@ -182,12 +185,7 @@ TEST_F(PassedPawns, RookEndingWithOnePawn) {
         {"escorted, the defender away", "7r/6k1/3K4/4P3/8/8/8/R7 w - - 0 1", 36 + 12},
         {"defending king behind the pawn", "7r/8/3K4/4P3/4k3/8/8/R7 w - - 0 1", 36 + 12},
     };
-    for (const row& r : rows) {
-        ASSERT_TRUE(at(r.fen)) << r.what;
-        EXPECT_EQ(eval_passed_pawns(), r.value) << r.what;
-        ASSERT_TRUE(at(colour_flipped(r.fen))) << r.what;
-        EXPECT_EQ(eval_passed_pawns(), -r.value) << r.what << " (colours flipped)";
-    }
+    expect_mirrored_passers(rows);
     // With the outside flag: trunc((0 + 45) x 95 / 100).
     ASSERT_TRUE(at("7r/4k3/8/3KP3/8/8/8/R7 w - - 0 1"));
     plant_flags(PF_WHITE_PASSER);
