@@ -1,0 +1,184 @@
+// Protocol sessions through the real programs: the handshake and the fixed
+// replies, force-mode play, edit mode, console commands, the end of input.
+// A command that has no reply is followed by "hint", whose answer shows
+// that the engine has dealt with everything before it (the input thread
+// reads a line only after the previous entry is done).
+
+#include <signal.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "tests/session.h"
+
+namespace {
+
+const char* const programs[] = {VARNOTH_BIN, VARNOTH147_BIN};
+
+// Everything sent so far has been dealt with, without a reply.
+::testing::AssertionResult quiet(engine_session& s) {
+    s.send("hint");
+    return s.expect_exact("telluser I can't tell you!");
+}
+
+std::string unknown(const std::string& line) {
+    return "telluser <<*>> Error (unknown command): " + line + " <<*>>";
+}
+
+const std::string refused_position = "telluser <<*>> Error (Loaded position is incorrect. ): Using new game. <<*>>";
+
+// Ends the session by the end of its input: code 0 within 2 s, nothing more
+// on standard output, nothing on standard error.
+void end_by_closing(engine_session& s) {
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(2000), 0);
+    EXPECT_TRUE(s.expect_no_line(0));
+    EXPECT_EQ(s.error_output(), "");
+}
+
+}  // namespace
+
+TEST(Session, HandshakeAndFixedReplies) {
+    for (const char* bin : programs) {
+        const bool v158 = bin == programs[0];
+        SCOPED_TRACE(bin);
+        engine_session s(bin);
+        ASSERT_TRUE(s.started());
+        s.send("e2e4");
+        EXPECT_TRUE(s.expect_exact(unknown("e2e4")));
+        s.send("alive");
+        EXPECT_TRUE(v158 ? s.expect_line("alive [0-9]+") : s.expect_exact(unknown("alive")));
+        s.send("xboard");
+        s.send("protover 2");
+        EXPECT_TRUE(s.expect_exact(v158 ? "feature myname=\"Varnoth ver 1.58  \" ics=1"
+                                        : "feature myname=\"Varnoth ver 1.47  \" ics=1"));
+        s.send("accepted ics");
+        s.send("variant");
+        EXPECT_TRUE(s.expect_exact("telluser <<*>> Error (Command is not supported! :): variant <<*>>"));
+        s.send("?");
+        EXPECT_TRUE(s.expect_exact("telluser Don't press me to do poor move!!"));
+        s.send("foo");
+        EXPECT_TRUE(s.expect_exact(unknown("foo")));
+        s.send("result x");
+        EXPECT_TRUE(s.expect_exact("telluser <<*>> Error (bad parameters in command): result x <<*>>"));
+        s.send("result *");
+        s.send("st 5");  // xboard mode: no reply
+        s.send("level 40 5 0");
+        s.send("time 30000");
+        EXPECT_TRUE(quiet(s));
+        s.send("new");
+        s.send("move e2e4");
+        EXPECT_TRUE(s.expect_exact("Illegal move:move e2e4"));
+        s.send("");
+        EXPECT_TRUE(s.expect_exact("Illegal move:"));
+        s.send("alive");
+        EXPECT_TRUE(v158 ? s.expect_line("alive [0-9]+") : s.expect_exact("Illegal move:alive"));
+        s.send("quit");
+        EXPECT_EQ(s.wait_exit(2000), 0);
+        EXPECT_TRUE(s.expect_no_line(0));
+        EXPECT_EQ(s.error_output(), "");
+    }
+}
+
+TEST(Session, ForceModePlayAndUndo) {
+    for (const char* bin : programs) {
+        SCOPED_TRACE(bin);
+        engine_session s(bin);
+        ASSERT_TRUE(s.started());
+        for (const char* line : {"xboard", "new", "force", "e2e4"}) s.send(line);
+        EXPECT_TRUE(quiet(s));
+        s.send("e2e4");
+        EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
+        s.send("undo");
+        s.send("e2e4");
+        EXPECT_TRUE(quiet(s));
+        s.send_raw("e7e5\r\n");  // some interfaces end lines with CRLF
+        EXPECT_TRUE(quiet(s));
+        s.send("e7e5");
+        EXPECT_TRUE(s.expect_exact("Illegal move:e7e5"));
+        end_by_closing(s);
+    }
+}
+
+TEST(Session, EditMode) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    // xboard's idiom for Black to move: a2a3 in force mode, then the pieces.
+    for (const char* line : {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", "."}) s.send(line);
+    s.send("e8d8");
+    EXPECT_TRUE(quiet(s));
+    s.send("e8d8");
+    EXPECT_TRUE(s.expect_exact("Illegal move:e8d8"));
+    EXPECT_NE(s.log("stdout.1").find("Xboard (edit mode): Ke8 - put piece\n"), std::string::npos);
+
+    // No Black king: the error line and the start position.
+    for (const char* line : {"new", "force", "edit", "#", "Ke1", "."}) s.send(line);
+    EXPECT_TRUE(s.expect_exact(refused_position));
+    s.send("force");
+    s.send("e2e4");
+    EXPECT_TRUE(quiet(s));
+    s.send("e2e4");
+    EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
+    end_by_closing(s);
+}
+
+TEST(Session, ConsoleCommands) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    s.send("st 5");
+    EXPECT_TRUE(s.expect_exact("Current set - 600s/move"));
+    EXPECT_TRUE(s.expect_exact("New set - 5s/move"));
+    s.send("st 7");
+    EXPECT_TRUE(s.expect_exact("Current set - 5s/move"));
+    EXPECT_TRUE(s.expect_exact("New set - 7s/move"));
+
+    // A position in FEN: White has a rook and no pawns.
+    const std::string fen_load = "load \"FEN:4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"";
+    s.send("new");
+    s.send("force");
+    s.send(fen_load);
+    s.send("e2e4");
+    EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
+    s.send("a1a8");
+    EXPECT_TRUE(quiet(s));
+    // Slot 14 holds no position.
+    s.send("force");
+    s.send("load 14");
+    EXPECT_TRUE(s.expect_exact(refused_position));
+    s.send("e2e4");
+    EXPECT_TRUE(quiet(s));
+
+    // xboard mode: no "load", no "st".
+    s.send("xboard");
+    s.send("force");
+    s.send(fen_load);
+    s.send("st 5");
+    s.send("e7e5");
+    EXPECT_TRUE(quiet(s));
+    end_by_closing(s);
+}
+
+TEST(Session, EndOfInputAndQuitEndTheEngine) {
+    engine_session closing(VARNOTH_BIN);
+    engine_session quitting(VARNOTH_BIN);
+    ASSERT_TRUE(closing.started());
+    ASSERT_TRUE(quitting.started());
+    for (engine_session* s : {&closing, &quitting}) {
+        s->send("xboard");
+        s->send("protover 2");
+        EXPECT_TRUE(s->expect_line("feature .*"));
+    }
+    // xboard interrupts a pondering engine before it sends a move: with
+    // standard input a pipe, SIGINT is ignored.
+    closing.signal(SIGINT);
+    closing.send("new");
+    EXPECT_TRUE(quiet(closing));
+    end_by_closing(closing);
+
+    quitting.send("new");
+    quitting.send("quit");
+    EXPECT_EQ(quitting.wait_exit(2000), 0);
+    EXPECT_EQ(quitting.error_output(), "");
+    // Each line with its stamp, then two empty lines.
+    EXPECT_EQ(quitting.log("stdin.1", "@"), "@xboard\n\n\n@protover 2\n\n\n@new\n\n\n@quit\n\n\n");
+}
