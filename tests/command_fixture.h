@@ -14,9 +14,7 @@
 
 #include "board/release.h"
 #include "board/stored_positions.h"
-#include "eval/eval_tables.h"
 #include "game/command_executor.h"
-#include "game/command_line.h"
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
 #include "game/game_record.h"
@@ -28,25 +26,15 @@
 class CommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_test_tables();
-        init_eval_tables();
-        positions_ready = 0;
-        init_positions();
-        alloc_small_hash_tables(64);
-        dir = make_temp_dir("commands");
+        dir = begin_game_test("commands");
         ASSERT_FALSE(dir.empty());
-        dir_copy = strdup(dir.c_str());
-        log_dir = dir_copy;
         reset_flags();
         new_game();
     }
     void TearDown() override {
         reset_flags();
         free_game_history();
-        log_dir = nullptr;
-        reset_command_line_options();
-        free(dir_copy);
-        std::filesystem::remove_all(dir);
+        end_game_test(dir);
     }
 
     static void reset_flags() {
@@ -106,5 +94,4 @@ protected:
     void clear_log(const char* name) const { std::filesystem::remove(dir + "/" + name); }
 
     std::string dir;
-    char* dir_copy = nullptr;
 };

@@ -21,6 +21,16 @@ const char* const programs[] = {VARNOTH_BIN, VARNOTH147_BIN};
     return s.expect_exact("telluser I can't tell you!");
 }
 
+// The move is taken without a reply, and it changed the board: the same
+// text again is refused.
+::testing::AssertionResult played(engine_session& s, const std::string& move) {
+    s.send(move);
+    const auto taken = quiet(s);
+    if (!taken) return taken;
+    s.send(move);
+    return s.expect_exact("Illegal move:" + move);
+}
+
 std::string unknown(const std::string& line) {
     return "telluser <<*>> Error (unknown command): " + line + " <<*>>";
 }
@@ -52,25 +62,31 @@ TEST(Session, HandshakeAndFixedReplies) {
         s.send("protover 2");
         EXPECT_TRUE(s.expect_exact(v158 ? "feature myname=\"Varnoth ver 1.58  \" ics=1"
                                         : "feature myname=\"Varnoth ver 1.47  \" ics=1"));
-        s.send("accepted ics");
-        s.send("variant");
-        EXPECT_TRUE(s.expect_exact("telluser <<*>> Error (Command is not supported! :): variant <<*>>"));
-        s.send("?");
-        EXPECT_TRUE(s.expect_exact("telluser Don't press me to do poor move!!"));
-        s.send("foo");
-        EXPECT_TRUE(s.expect_exact(unknown("foo")));
-        s.send("result x");
-        EXPECT_TRUE(s.expect_exact("telluser <<*>> Error (bad parameters in command): result x <<*>>"));
-        s.send("result *");
-        s.send("st 5");  // xboard mode: no reply
-        s.send("level 40 5 0");
-        s.send("time 30000");
+        // Each line and its reply; "" for none.
+        const struct {
+            const char* line;
+            const char* reply;
+        } exchanges[] = {
+            {"accepted ics", ""},
+            {"variant", "telluser <<*>> Error (Command is not supported! :): variant <<*>>"},
+            {"?", "telluser Don't press me to do poor move!!"},
+            {"foo", "telluser <<*>> Error (unknown command): foo <<*>>"},
+            {"result x", "telluser <<*>> Error (bad parameters in command): result x <<*>>"},
+            {"result *", ""},
+            {"st 5", ""},  // xboard mode
+            {"level 40 5 0", ""},
+            {"time 30000", ""},
+            {"new", ""},
+            {"move e2e4", "Illegal move:move e2e4"},
+            {"", "Illegal move:"},
+        };
+        for (const auto& e : exchanges) {
+            s.send(e.line);
+            if (*e.reply != '\0') {
+                EXPECT_TRUE(s.expect_exact(e.reply)) << e.line;
+            }
+        }
         EXPECT_TRUE(quiet(s));
-        s.send("new");
-        s.send("move e2e4");
-        EXPECT_TRUE(s.expect_exact("Illegal move:move e2e4"));
-        s.send("");
-        EXPECT_TRUE(s.expect_exact("Illegal move:"));
         s.send("alive");
         EXPECT_TRUE(v158 ? s.expect_line("alive [0-9]+") : s.expect_exact("Illegal move:alive"));
         s.send("quit");
@@ -85,10 +101,8 @@ TEST(Session, ForceModePlayAndUndo) {
         SCOPED_TRACE(bin);
         engine_session s(bin);
         ASSERT_TRUE(s.started());
-        for (const char* line : {"xboard", "new", "force", "e2e4"}) s.send(line);
-        EXPECT_TRUE(quiet(s));
-        s.send("e2e4");
-        EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
+        for (const char* line : {"xboard", "new", "force"}) s.send(line);
+        EXPECT_TRUE(played(s, "e2e4"));
         s.send("undo");
         s.send("e2e4");
         EXPECT_TRUE(quiet(s));
@@ -105,20 +119,14 @@ TEST(Session, EditMode) {
     ASSERT_TRUE(s.started());
     // xboard's idiom for Black to move: a2a3 in force mode, then the pieces.
     for (const char* line : {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", "."}) s.send(line);
-    s.send("e8d8");
-    EXPECT_TRUE(quiet(s));
-    s.send("e8d8");
-    EXPECT_TRUE(s.expect_exact("Illegal move:e8d8"));
+    EXPECT_TRUE(played(s, "e8d8"));
     EXPECT_NE(s.log("stdout.1").find("Xboard (edit mode): Ke8 - put piece\n"), std::string::npos);
 
     // No Black king: the error line and the start position.
     for (const char* line : {"new", "force", "edit", "#", "Ke1", "."}) s.send(line);
     EXPECT_TRUE(s.expect_exact(refused_position));
     s.send("force");
-    s.send("e2e4");
-    EXPECT_TRUE(quiet(s));
-    s.send("e2e4");
-    EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
+    EXPECT_TRUE(played(s, "e2e4"));
     end_by_closing(s);
 }
 
