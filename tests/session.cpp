@@ -172,6 +172,19 @@ bool engine_session::next_line(std::string* line, int timeout_ms) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult engine_session::expect_quiet() {
+    send("hint");
+    return expect_exact("telluser I can't tell you!");
+}
+
+::testing::AssertionResult engine_session::expect_played(const std::string& move) {
+    send(move);
+    const auto taken = expect_quiet();
+    if (!taken) return taken;
+    send(move);
+    return expect_exact("Illegal move:" + move);
+}
+
 int engine_session::wait_exit(int timeout_ms) {
     if (pid_ <= 0) return SESSION_TIMED_OUT;
     const int64_t deadline = time_ms() + timeout_ms;

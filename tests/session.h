@@ -60,6 +60,13 @@ public:
     ::testing::AssertionResult expect_exact(const std::string& line, int timeout_ms = SESSION_LINE_MS);
     // No output line arrives for the time.
     ::testing::AssertionResult expect_no_line(int ms);
+    // Everything sent so far was dealt with and answered nothing: sends
+    // "hint" and expects its reply as the next line (the input thread reads
+    // a line only once the previous entry is done; not for edit mode).
+    ::testing::AssertionResult expect_quiet();
+    // The move is taken without a reply and changed the board: the same
+    // text again gets "Illegal move:".
+    ::testing::AssertionResult expect_played(const std::string& move);
 
     // Ends standard input.
     void close_input();

@@ -1,35 +1,16 @@
 // Protocol sessions through the real programs: the handshake and the fixed
 // replies, force-mode play, edit mode, console commands, the end of input.
-// A command that has no reply is followed by "hint", whose answer shows
-// that the engine has dealt with everything before it (the input thread
-// reads a line only after the previous entry is done).
+// A command that has no reply is followed by a probe (expect_quiet).
 
 #include <signal.h>
 
 #include <string>
 
-#include "platform/clock.h"
 #include "tests/session.h"
 
 namespace {
 
 const char* const programs[] = {VARNOTH_BIN, VARNOTH147_BIN};
-
-// Everything sent so far has been dealt with, without a reply.
-::testing::AssertionResult quiet(engine_session& s) {
-    s.send("hint");
-    return s.expect_exact("telluser I can't tell you!");
-}
-
-// The move is taken without a reply, and it changed the board: the same
-// text again is refused.
-::testing::AssertionResult played(engine_session& s, const std::string& move) {
-    s.send(move);
-    const auto taken = quiet(s);
-    if (!taken) return taken;
-    s.send(move);
-    return s.expect_exact("Illegal move:" + move);
-}
 
 std::string unknown(const std::string& line) {
     return "telluser <<*>> Error (unknown command): " + line + " <<*>>";
@@ -86,7 +67,7 @@ TEST(Session, HandshakeAndFixedReplies) {
                 EXPECT_TRUE(s.expect_exact(e.reply)) << e.line;
             }
         }
-        EXPECT_TRUE(quiet(s));
+        EXPECT_TRUE(s.expect_quiet());
         s.send("alive");
         EXPECT_TRUE(v158 ? s.expect_line("alive [0-9]+") : s.expect_exact("Illegal move:alive"));
         s.send("quit");
@@ -102,12 +83,12 @@ TEST(Session, ForceModePlayAndUndo) {
         engine_session s(bin);
         ASSERT_TRUE(s.started());
         for (const char* line : {"xboard", "new", "force"}) s.send(line);
-        EXPECT_TRUE(played(s, "e2e4"));
+        EXPECT_TRUE(s.expect_played("e2e4"));
         s.send("undo");
         s.send("e2e4");
-        EXPECT_TRUE(quiet(s));
+        EXPECT_TRUE(s.expect_quiet());
         s.send_raw("e7e5\r\n");  // some interfaces end lines with CRLF
-        EXPECT_TRUE(quiet(s));
+        EXPECT_TRUE(s.expect_quiet());
         s.send("e7e5");
         EXPECT_TRUE(s.expect_exact("Illegal move:e7e5"));
         end_by_closing(s);
@@ -119,14 +100,14 @@ TEST(Session, EditMode) {
     ASSERT_TRUE(s.started());
     // xboard's idiom for Black to move: a2a3 in force mode, then the pieces.
     for (const char* line : {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", "."}) s.send(line);
-    EXPECT_TRUE(played(s, "e8d8"));
+    EXPECT_TRUE(s.expect_played("e8d8"));
     EXPECT_NE(s.log("stdout.1").find("Xboard (edit mode): Ke8 - put piece\n"), std::string::npos);
 
     // No Black king: the error line and the start position.
     for (const char* line : {"new", "force", "edit", "#", "Ke1", "."}) s.send(line);
     EXPECT_TRUE(s.expect_exact(refused_position));
     s.send("force");
-    EXPECT_TRUE(played(s, "e2e4"));
+    EXPECT_TRUE(s.expect_played("e2e4"));
     end_by_closing(s);
 }
 
@@ -148,13 +129,13 @@ TEST(Session, ConsoleCommands) {
     s.send("e2e4");
     EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
     s.send("a1a8");
-    EXPECT_TRUE(quiet(s));
+    EXPECT_TRUE(s.expect_quiet());
     // Slot 14 holds no position.
     s.send("force");
     s.send("load 14");
     EXPECT_TRUE(s.expect_exact(refused_position));
     s.send("e2e4");
-    EXPECT_TRUE(quiet(s));
+    EXPECT_TRUE(s.expect_quiet());
 
     // xboard mode: no "load", no "st".
     s.send("xboard");
@@ -162,7 +143,7 @@ TEST(Session, ConsoleCommands) {
     s.send(fen_load);
     s.send("st 5");
     s.send("e7e5");
-    EXPECT_TRUE(quiet(s));
+    EXPECT_TRUE(s.expect_quiet());
     end_by_closing(s);
 }
 
@@ -180,7 +161,7 @@ TEST(Session, EndOfInputAndQuitEndTheEngine) {
     // standard input a pipe, SIGINT is ignored.
     closing.signal(SIGINT);
     closing.send("new");
-    EXPECT_TRUE(quiet(closing));
+    EXPECT_TRUE(closing.expect_quiet());
     end_by_closing(closing);
 
     quitting.send("new");
