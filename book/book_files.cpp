@@ -24,6 +24,9 @@ char idx_path[BOOK_PATH_SIZE];
 
 namespace {
 
+// Entries of the index tail read at once by find_position (16 KB).
+constexpr int64_t TAIL_BLOCK_ENTRIES = 1024;
+
 int64_t idx_entry_offset(int64_t i) {
     return static_cast<int64_t>(idx_hdr.first_offset) + int64_t{IDX_ENTRY_SIZE} * i;
 }
@@ -221,13 +224,24 @@ int32_t find_position(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flag
         log_error("find_position() 03\n", 1);
         return -1;
     }
+    // The tail is read a block of entries at a time: one read per entry made
+    // the import's lookups cost more in the library than in the comparisons.
+    // Entries are still compared in file order, and those a short read
+    // delivered are compared before the failure counts.
     const int64_t tail = int64_t{idx_hdr.count} - idx_hdr.sorted_count + idx_hdr.sorted_begin;
-    for (int64_t i = 0; i < tail; ++i) {
-        if (!read_idx_entry(idx, &e)) {
+    unsigned char block[TAIL_BLOCK_ENTRIES * IDX_ENTRY_SIZE];
+    for (int64_t done = 0; done < tail;) {
+        const size_t want = static_cast<size_t>(tail - done < TAIL_BLOCK_ENTRIES ? tail - done : TAIL_BLOCK_ENTRIES);
+        const size_t got = fread(block, IDX_ENTRY_SIZE, want, idx);
+        for (size_t i = 0; i < got; ++i) {
+            e = decode_idx_entry(block + IDX_ENTRY_SIZE * i);
+            if (compare_idx_key(key_lo, key_hi, flags, e) == 0) return e.dat_index;
+        }
+        if (got != want) {
             log_error("find_position() 04\n", 1);
             return -1;
         }
-        if (compare_idx_key(key_lo, key_hi, flags, e) == 0) return e.dat_index;
+        done += static_cast<int64_t>(got);
     }
     return POSITION_ABSENT;
 }

@@ -99,6 +99,10 @@ long long read_decimal(const char* text) {
     return v;
 }
 
+int read_decimal_int(const char* text) {
+    return clamp_to_int(read_decimal(text));
+}
+
 void parse_command_line(int argc, char** argv) {
     if (argc <= 1) return;
     if (env_exists("VARNOTH_WONT_RESIGN")) resign_allowed = 0;

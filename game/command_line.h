@@ -37,6 +37,8 @@ void parse_command_line(int argc, char** argv);
 // the first other character; no digits read as 0), saturating instead of
 // overflowing.
 long long read_decimal(const char* text);
+// read_decimal limited to the range of an int.
+int read_decimal_int(const char* text);
 
 // Puts every option global back to its initial value (for tests and for a
 // second parse in one process); the hash entry counts are left alone.

@@ -1,11 +1,15 @@
 #include "game/engine_main.h"
 
 #include "board/tables.h"
+#include "book/add_games.h"
 #include "book/book_files.h"
 #include "book/index_sorter.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
+#include "game/command_executor.h"
 #include "game/command_line.h"
+#include "game/command_mailbox.h"
+#include "game/input_thread.h"
 #include "game/log_files.h"
 #include "game/speed_index.h"
 #include "game/startup_placeholders.h"
@@ -14,15 +18,17 @@
 #include "platform/console.h"
 #include "platform/random.h"
 #include "platform/threads.h"
+#include "search/clock_poll.h"
 #include "search/hash_tables.h"
+#include "search/search_control.h"
 
 namespace {
 
 [[noreturn]] void main_loop() {
     for (;;) {
-        check_input_placeholder();
-        if (go_command_pending_placeholder()) {
-            start_thinking_placeholder();
+        check_input();
+        if (take_go_command() != 0) {
+            ctl_thinking = 1;
             evaluate(-32000, 32000);
             think_or_ponder_placeholder();
         }
@@ -56,7 +62,7 @@ int engine_main(int argc, char** argv) {
     if (init_opening() < 0) return -1;
 
     if (add_pgn_mode != 0) {
-        add_pgn_file_placeholder();
+        add_pgn_file();
         close_opening();
         return 0;
     }
@@ -74,6 +80,8 @@ int engine_main(int argc, char** argv) {
         }
     }
 
-    start_input_thread_placeholder();
+    // The searches poll the input through this hook (they cannot reach game/).
+    check_input_hook = check_input;
+    start_input_thread();
     main_loop();
 }

@@ -9,10 +9,10 @@
 
 movlist_t root_list;
 movlist_t prev_root_list;
-std::mutex root_lists_mutex;
+std::recursive_mutex root_lists_mutex;
 
 void publish_root_list() {
-    std::lock_guard<std::mutex> lock(root_lists_mutex);
+    std::lock_guard<std::recursive_mutex> lock(root_lists_mutex);
     std::memcpy(&root_list, &pos.movlist[1], sizeof(movlist_t));
 }
 
@@ -26,7 +26,7 @@ void gen_root_list(int32_t see_margin) {
 }
 
 void shift_root_lists() {
-    std::lock_guard<std::mutex> lock(root_lists_mutex);
+    std::lock_guard<std::recursive_mutex> lock(root_lists_mutex);
     std::memcpy(&prev_root_list, &root_list, sizeof(movlist_t));
 }
 

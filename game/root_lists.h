@@ -4,7 +4,8 @@
 //
 // The main thread replaces them; the input thread looks the opponent's moves
 // up in them. Whoever reads or replaces them holds root_lists_mutex, so a
-// look-up never sees a half-copied list.
+// look-up never sees a half-copied list. The lock is recursive: the per-move
+// driver holds it across a whole game move, which takes it again inside.
 #include <cstdint>
 #include <mutex>
 
@@ -12,7 +13,7 @@
 
 extern movlist_t root_list;
 extern movlist_t prev_root_list;
-extern std::mutex root_lists_mutex;
+extern std::recursive_mutex root_lists_mutex;
 
 // Copies ply 1's move-list record into root_list, under the lock.
 void publish_root_list();

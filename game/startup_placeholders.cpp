@@ -1,57 +1,29 @@
 #include "game/startup_placeholders.h"
 
-#include <atomic>
-#include <cstring>
-
-#include "book/book_files.h"
-#include "game/log_files.h"
-#include "platform/console.h"
-#include "platform/threads.h"
-
-namespace {
-
-std::atomic<int> input_finished{0};
-
-void input_thread_placeholder() {
-    char line[100];
-    for (;;) {
-        if (read_line(line, 98) == nullptr) break;
-        const size_t n = strlen(line);
-        if (n > 0) line[n - 1] = '\0';  // the line end
-        log_stdin(line, 1);
-        log_stdin("\n", 0);
-        if (strcmp(line, "quit") == 0) break;
-    }
-    input_finished.store(1);
-}
-
-}  // namespace
-
-void add_pgn_file_placeholder() {}
+#include "search/search_control.h"
 
 int egtb_init_placeholder() {
     return 0;
 }
 
-void start_input_thread_placeholder() {
-    set_std_streams_unbuffered();
-    if (!start_thread(input_thread_placeholder)) input_finished.store(1);
+void think_or_ponder_placeholder() {
+    ctl_thinking = 0;
+    ctl_pondering.store(0);
+    ctl_waiting = 0;
+    ctl_stopnow = 0;
 }
 
-void check_input_placeholder() {
-    if (input_finished.load() != 0) {
-        close_opening();
-        end_process(0);
-    }
+void level_handler_placeholder(const int* args) {
+    (void)args;
 }
 
-int go_command_pending_placeholder() {
-    return 0;
+void time_handler_placeholder(int centiseconds) {
+    (void)centiseconds;
 }
 
-void start_thinking_placeholder() {}
-
-void think_or_ponder_placeholder() {}
+void start_script_placeholder(int code) {
+    (void)code;
+}
 
 int opening_request_placeholder(int request, void* arg) {
     (void)arg;

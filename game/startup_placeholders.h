@@ -2,27 +2,23 @@
 // Start-up and main-loop steps whose subsystems are not built yet. Each stands
 // for the routine its name gives and goes away when that routine arrives.
 
-// add_pgn_file: adds the games of pgn_file to the book.
-void add_pgn_file_placeholder();
-
 // egtb_init: starts the tablebase kit; the largest number of pieces found, 0 when off.
 int egtb_init_placeholder();
 
-// start_input_thread: unbuffered standard streams, then the input thread.
-// This stand-in reads lines, logs them to stdin.1 and notes "quit" or the end
-// of standard input.
-void start_input_thread_placeholder();
-
-// check_input: runs a pending command. This stand-in ends the process
-// cleanly (book closed, output flushed, code 0) once the input has ended.
-void check_input_placeholder();
-
-// command_pending && command_code == 13 ("go").
-int go_command_pending_placeholder();
-// Clears command_pending and sets ctl_thinking.
-void start_thinking_placeholder();
-// think_or_ponder: the per-move driver.
+// think_or_ponder: the per-move driver. This stand-in thinks nothing and
+// leaves as the driver does: ctl_thinking, ctl_pondering, ctl_waiting and
+// ctl_stopnow cleared, nothing sent.
 void think_or_ponder_placeholder();
+
+// The "level" handler: the time control from the four values of "level"
+// (moves, minutes, increment, seconds). Does nothing yet.
+void level_handler_placeholder(const int* args);
+// The "time" handler: the engine's clock in centiseconds and the move's
+// budget. Does nothing yet.
+void time_handler_placeholder(int centiseconds);
+// Starts the self-test script of "autotune" or "lapuce2" (the command
+// code). Does nothing yet.
+void start_script_placeholder(int code);
 
 // Requests to the book: a move was played (arg: its coordinate text), the
 // next book move (arg: a buffer for its coordinate text), a new game, a move

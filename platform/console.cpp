@@ -5,6 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
 std::mutex& output_mutex() {
     static std::mutex m;
@@ -17,6 +20,10 @@ void set_std_streams_unbuffered() {
     fflush(stdout);
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
+}
+
+void ignore_interrupt_unless_terminal() {
+    if (isatty(STDIN_FILENO) == 0) signal(SIGINT, SIG_IGN);
 }
 
 char* read_line(char* buf, int size) {

@@ -10,6 +10,11 @@
 // Switches standard output, then standard input, to unbuffered mode.
 void set_std_streams_unbuffered();
 
+// Ignores SIGINT when standard input is not a terminal: an interface that
+// sends it (xboard does, before it hands a pondering engine the opponent's
+// move) must not kill the engine. A console user keeps Ctrl-C.
+void ignore_interrupt_unless_terminal();
+
 // Reads one line (at most size - 1 characters) like fgets; a line ending in
 // "\r\n" is returned ending in "\n" only, since some interfaces send CRLF.
 // Returns nullptr at the end of input or on a read error.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -52,4 +53,20 @@ bool append_to_file(const char* path, const char* const* pieces, const size_t* l
     }
     close(fd);
     return ok;
+}
+
+FILE* open_regular_file(const char* path, bool* not_regular) {
+    *not_regular = false;
+    // O_NONBLOCK: opening a FIFO nobody writes to must not hang the caller.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *not_regular = true;
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) close(fd);
+    return f;
 }

@@ -25,7 +25,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
-# The engine's threads (input reader, logs, output lines) under ThreadSanitizer.
+# The engine's threads (input thread and mailbox, logs, output lines) under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF
 cmake --build build-tsan -j "$jobs"
-ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Session|Mailbox|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'

@@ -3,8 +3,9 @@
 
 Written from the file formats and the book position's rules alone, without
 the engine's code: the Zobrist generator from its seed words and lags, a
-board of 64 squares with the book's key and flag rules, and the two file
-layouts packed field by field. Run it from anywhere:
+board of 64 squares with the book's key and flag rules, the two file
+layouts packed field by field, and the walk that adds a game's moves to the
+record chains and the index. Run it from anywhere:
 
     python3 tests/book_golden.py            # rewrites tests/book_golden.h
     python3 tests/book_golden.py OUT        # writes OUT instead
@@ -163,6 +164,94 @@ class Book:
         self.flags ^= STM
 
 
+def copy_book(pos):
+    other = Book.__new__(Book)
+    other.board = list(pos.board)
+    other.flags = pos.flags
+    other.key = pos.key
+    return other
+
+
+class BookFiles:
+    """Both files as the adding of games leaves them: an index of entries
+    (dat_index, flags, key) in creation order and the records, each a dict
+    of key, flags, the counters w, b, d, reserved words and three slots."""
+
+    def __init__(self):
+        self.entries = [(0, 0, START_KEY)]
+        self.records = [self.record(START_KEY, 0, None)]
+
+    @staticmethod
+    def record(key, flags, result):
+        return {'key': key, 'flags': flags, 'w': int(result == 1), 'b': int(result == -1),
+                'd': int(result == 0), 'reserved': (0, 0, 0), 'slots': [b'', b'', b'']}
+
+    def find(self, key, flags):
+        for dat_index, f, k in self.entries:
+            if (k, f) == (key, flags):
+                return dat_index
+        return None
+
+    def count(self, n, result):
+        rec = self.records[n]
+        rec[{1: 'w', -1: 'b', 0: 'd'}[result]] += 1
+
+    def walk(self, cur, pos, move, result):
+        """One added move from the position whose first record is cur; the
+        first record of the position after it."""
+        child = copy_book(pos)
+        child.move(move)
+        text = move.encode()
+        # Along the slot chain: the record holding the move, or the last
+        # record and its first free slot.
+        found = False
+        while True:
+            slots = self.records[cur]['slots']
+            if text in slots[:2]:
+                found = True
+                break
+            if slots[2].startswith(b'!'):
+                cur = struct.unpack('<I', slots[2][1:5])[0]
+                continue
+            free = slots.index(b'')
+            break
+        at = self.find(child.key, child.flags)
+        if not found:
+            if free == 2:
+                new = len(self.records)
+                cont = self.record(pos.key, pos.flags, result)
+                parent = self.records[cur]
+                for field in ('w', 'b', 'd', 'reserved'):
+                    cont[field] = parent[field]
+                cont['slots'][0] = text
+                self.records.append(cont)
+                parent['slots'][2] = link(new)
+            else:
+                self.records[cur]['slots'][free] = text
+        if at is None:
+            at = len(self.records)
+            self.records.append(self.record(child.key, child.flags, result))
+            self.entries.append((at, child.flags, child.key))
+        else:
+            self.count(at, result)
+        return at
+
+    def add_game(self, moves, result, depth=16):
+        """The adding pass: the first depth full moves."""
+        cur, pos = 0, Book()
+        for m in moves.split()[:2 * depth]:
+            cur = self.walk(cur, pos, m, result)
+            pos.move(m)
+
+    def idx_bytes(self):
+        """The index after close: the header counts every entry."""
+        return idx_header(len(self.entries), 16, 0, 0) + b''.join(idx_entry(*e) for e in self.entries)
+
+    def dat_bytes(self):
+        return b''.join(dat_record(r['key'], r['flags'], r['w'], r['b'], r['d'], r['reserved'], r['slots'])
+                        for r in self.records)
+
+
 START_KEY = Book().key
 assert START_KEY == 0x7D25D2D2B6540D81, hex(START_KEY)
 
@@ -187,6 +276,16 @@ LINES = [
     ('rook leaves a1', 'a2a4 b7b5 a1a3'),
     ('rook leaves h8', 'a2a4 h7h5 a4a5 h8h6'),
     ('rook taken on a8', 'g2g3 b7b6 f1g2 e7e6 g2a8'),
+]
+
+
+# The five-game fixture as coordinate moves, with the results.
+FIVE_GAMES = [
+    ('e2e4 e7e5 g1f3 b8c6', 0),
+    ('d2d4 d7d5 g1f3 g8f6', 0),
+    ('g1f3 d7d5 d2d4 g8f6', 0),
+    ('c2c4 e7e5', -1),
+    ('e2e4 c7c5', 1),
 ]
 
 
@@ -242,6 +341,22 @@ def main():
     e4e5_dat = (dat_record(START_KEY, 0, slots=(b'e2e4', b'', b'')) +
                 dat_record(e4.key, e4.flags, w=1, slots=(b'e7e5', b'', b'')) +
                 dat_record(e4e5.key, e4e5.flags, w=1))
+    # The walk gives the same one-game book.
+    one = BookFiles()
+    one.add_game('e2e4 e7e5', 1)
+    assert (one.idx_bytes(), one.dat_bytes()) == (e4e5_idx, e4e5_dat)
+
+    five = BookFiles()
+    for moves, result in FIVE_GAMES:
+        five.add_game(moves, result)
+    assert (len(five.entries), len(five.records)) == (15, 16)
+    assert five.records[0]['slots'] == [b'e2e4', b'd2d4', link(9)]
+    assert five.records[9]['slots'][:2] == [b'g1f3', b'c2c4'] and five.records[9]['key'] == START_KEY
+    assert five.records[7]['key'] == five.records[12]['key'] == 0x43FBB615DFF73137
+    assert (five.records[7]['flags'], five.records[12]['flags']) == (0x1, 0x8C000001)
+    assert five.records[8]['d'] == 2 and (five.records[1]['w'], five.records[1]['d']) == (1, 1)
+    five_idx, five_dat = five.idx_bytes(), five.dat_bytes()
+
     sample = dat_record(e4.key, e4.flags, 1, 2, 3, (4, 5, -6), (b'e7e5', b'e7e8Q', link(7)))
 
     lines = []
@@ -268,6 +383,13 @@ constexpr unsigned char GOLDEN_CLOSED_HEADER[{len(closed_header)}] = {{{hexbytes
 constexpr unsigned char GOLDEN_E4E5_IDX[{len(e4e5_idx)}] = {{{hexbytes(e4e5_idx)}}};
 constexpr unsigned char GOLDEN_E4E5_IDX_SORTED[{len(e4e5_sorted)}] = {{{hexbytes(e4e5_sorted)}}};
 constexpr unsigned char GOLDEN_E4E5_DAT[{len(e4e5_dat)}] = {{{hexbytes(e4e5_dat)}}};
+
+// The five games 1.e4 e5 2.Nf3 Nc6, 1.d4 d5 2.Nf3 Nf6, 1.Nf3 d5 2.d4 Nf6 (all
+// drawn), 1.c4 e5 (0-1) and 1.e4 c5 (1-0) imported into a new book, after
+// the book is closed: a continuation of the root (record 9), a transposition
+// (record 8) and the two positions that differ only in F_ep (records 7, 12).
+constexpr unsigned char GOLDEN_FIVE_IDX[{len(five_idx)}] = {{{hexbytes(five_idx)}}};
+constexpr unsigned char GOLDEN_FIVE_DAT[{len(five_dat)}] = {{{hexbytes(five_dat)}}};
 
 // One record with every field set: key 0x{e4.key:016x}, flags 0x{e4.flags:08x}, counters
 // 1, 2, 3, reserved 4, 5, -6, slots "e7e5", "e7e8Q" and a link to record 7.

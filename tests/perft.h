@@ -7,6 +7,7 @@
 // Header-only so that the benchmark can use it without the test support.
 
 #include <cstdint>
+#include <vector>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -46,6 +47,20 @@ struct snapshot {
 };
 
 }  // namespace perft_detail
+
+// Every legal move at the current ply, under-promotions included, in list
+// order (CP1, CP2, NCP); the ply's attack record, check information and
+// lists are rebuilt for it.
+inline std::vector<uint32_t> perft_legal_moves() {
+    gen_legal_moves(0);
+    const movlist_t& ml = pos.movlist[pos.ply];
+    std::vector<uint32_t> moves;
+    const movent* lists[3] = {ml.CP1, ml.CP2, ml.NCP};
+    const int counts[3] = {ml.cp1_cnt, ml.cp2_cnt, ml.ncp_cnt};
+    for (int l = 0; l < 3; ++l)
+        for (int i = 0; i < counts[l]; ++i) moves.push_back(lists[l][i].mv);
+    return moves;
+}
 
 // Leaf nodes `depth` plies below pos. With `visit`, every node is made and
 // visited (leaves too) and every make/unmake pair is checked.

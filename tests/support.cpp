@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "board/move.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
+#include "eval/eval_tables.h"
+#include "game/command_line.h"
 #include "search/hash_tables.h"
+#include "tests/temp_files.h"
 
 namespace {
 
@@ -267,4 +271,21 @@ void alloc_small_hash_tables(int ht_count) {
     aux_entries = 1024;
     hash_sizes_too_large = 0;
     alloc_hashtables();
+}
+
+std::string begin_game_test(const char* tag, int ht_count) {
+    init_test_tables();
+    init_eval_tables();
+    positions_ready = 0;
+    init_positions();
+    alloc_small_hash_tables(ht_count);
+    const std::string dir = make_temp_dir(tag);
+    // Owned like a -fe value: reset_command_line_options frees it.
+    if (!dir.empty()) log_dir = strdup(dir.c_str());
+    return dir;
+}
+
+void end_game_test(const std::string& dir) {
+    reset_command_line_options();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
 }

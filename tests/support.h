@@ -66,3 +66,11 @@ std::string compare_board_state(const position& expected, const position& actual
 // transposition entries and a few pawn and evaluation entries (aux_table at
 // its fixed 1024), so that probes run into the spare slots behind the table.
 void alloc_small_hash_tables(int ht_count);
+
+// In-process tests of game control: every start-up table, the stored
+// positions refilled (a test may have parsed a FEN into slot 26), hash
+// tables of `ht_count` entries, and the logs (log_dir) in a fresh temporary
+// directory named after `tag`, whose path is returned ("" when it could not
+// be made). end_game_test puts every option back and removes the directory.
+std::string begin_game_test(const char* tag, int ht_count = 64);
+void end_game_test(const std::string& dir);

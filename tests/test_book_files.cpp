@@ -387,3 +387,17 @@ TEST_F(BookFiles, OpeningFailuresLeaveNothingOpen) {
     EXPECT_EQ(traces(), (std::vector<std::string>{"open_files() 01a\n", "open_files() 01b\n", "open_files() 01a\n",
                                                   "init_opening() 01\n"}));
 }
+
+// The tail is read in blocks: entries on both sides of a block's end are
+// found, the first of two equal entries wins, and an absent one is absent.
+TEST_F(BookFiles, TheTailScanCrossesBlocks) {
+    ASSERT_EQ(open_book(), 0);
+    for (uint32_t i = 1; i <= 2100; ++i) ASSERT_EQ(create_idx_entry(idx_file, i, 0x5A5A5A5Au, 0, static_cast<int32_t>(i)), 0);
+    ASSERT_EQ(create_idx_entry(idx_file, 1500, 0x5A5A5A5Au, 0, 9999), 0);
+    for (uint32_t i : {1u, 1023u, 1024u, 1025u, 2047u, 2048u, 2100u})
+        EXPECT_EQ(find_position(idx_file, i, 0x5A5A5A5Au, 0), static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(find_position(idx_file, 1500, 0x5A5A5A5Au, 0), 1500);
+    EXPECT_EQ(find_position(idx_file, 2101, 0x5A5A5A5Au, 0), POSITION_ABSENT);
+    EXPECT_EQ(find_position(idx_file, START_LO, START_HI, 0), 0);
+    EXPECT_TRUE(traces().empty());
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -173,4 +174,69 @@ TEST(BookGolden, TheCommittedHeaderIsTheScriptsOutput) {
     ASSERT_EQ(system(cmd.c_str()), 0);
     EXPECT_TRUE(read_file(dir + "/book_golden.h") == read_file((here / "book_golden.h").string()));
     std::filesystem::remove_all(dir);
+}
+
+// -a through the program: the one-game book, byte for byte, and a second
+// run that only counts.
+TEST_F(BookProgram, AddModeImportsAFileIntoTheBook) {
+    const std::string pgn = root + "/game.pgn";
+    {
+        FILE* f = fopen(pgn.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n", f);
+        fclose(f);
+    }
+    engine_run r = run_engine(root, "-ht 1 -a " + pgn + " " + dirs(), "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "\nParsing game 1:\nParsing game 1:");
+    EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX));
+    EXPECT_EQ(read_file(root + "/d/dat"), golden(GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT));
+    EXPECT_FALSE(std::filesystem::exists(root + "/l/err.1"));
+
+    r = run_engine(root, "-ht 1 -a " + pgn + " -d 1 " + dirs(), "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX));
+    std::string dat = golden(GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT);
+    dat[56 + 12] = 2;       // white_wins of the position after e4
+    dat[2 * 56 + 12] = 2;   // and after e5
+    EXPECT_EQ(read_file(root + "/d/dat"), dat);
+    EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
+}
+
+// Files that are no PGN text: the program ends normally with the new book
+// closed and the reader's traces in the error log. The FIFO is fed by a
+// writer that gives up after a few seconds.
+TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
+    FILE* f = fopen((root + "/empty.pgn").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        const char* trace;
+    } cases[] = {
+        {root + "/missing.pgn", "load_pgn_file() 01\n"},
+        {root + "/empty.pgn", "load_pgn_file() 02\n"},
+        {root + "/i", "load_pgn_file() 02\n"},
+        {root + "/fifo", "load_pgn_file() 02\n"},
+        {"/dev/null", "load_pgn_file() 02\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(root + "/i/idx");
+        std::filesystem::remove(root + "/d/dat");
+        std::filesystem::remove(root + "/l/err.1");
+        const std::string feed = "timeout 5 sh -c 'printf \"[Result \\\"1-0\\\"] 1. e4 e5 1-0\" > " + root + "/fifo' 2>/dev/null & ";
+        if (c.file == root + "/fifo") {
+            ASSERT_EQ(system(feed.c_str()), 0);
+        }
+        const engine_run r = run_engine(root, "-ht 1 -a " + c.file + " " + dirs(), "");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, "");
+        const std::string idx = read_file(root + "/i/idx");
+        EXPECT_EQ(idx.substr(0, 16), golden(GOLDEN_CLOSED_HEADER, sizeof GOLDEN_CLOSED_HEADER));
+        const std::string log = read_file(root + "/l/err.1");
+        EXPECT_NE(log.find(std::string("-- ") + c.trace + " "), std::string::npos) << log;
+        EXPECT_NE(log.find("-- add_pgn_file() 01\n "), std::string::npos) << log;
+    }
 }

@@ -120,16 +120,8 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 class GameRecord : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_test_tables();
-        init_eval_tables();
-        // Refill the table: other tests may have parsed a FEN into slot 26.
-        positions_ready = 0;
-        init_positions();
-        alloc_small_hash_tables(64);
-        dir = make_temp_dir("game_record");
+        dir = begin_game_test("game_record");
         ASSERT_FALSE(dir.empty());
-        dir_copy = strdup(dir.c_str());
-        log_dir = dir_copy;
         free_game_history();
         game_ply = moves_out_of_book = keep_book_count = 0;
         prev_phase = 0;
@@ -137,10 +129,7 @@ protected:
     }
     void TearDown() override {
         free_game_history();
-        log_dir = nullptr;
-        reset_command_line_options();
-        free(dir_copy);
-        std::filesystem::remove_all(dir);
+        end_game_test(dir);
     }
 
     std::string flow() const { return read_file(dir + "/flow.1"); }
@@ -161,7 +150,6 @@ protected:
     }
 
     std::string dir;
-    char* dir_copy = nullptr;
 };
 
 }  // namespace

@@ -154,8 +154,10 @@ TEST_F(PawnStructure, StartPosition) {
         const pht_entry empty{e.key, e.score, {0, 0}, {0, 0}, 0, {{0, 0}, {0, 0}}, 0};
         EXPECT_EQ(describe(e), describe(empty));
 
+        // With the castling terms (-24 and +24) and the root side's king
+        // safety (+2): -12 for the root side, doubled.
         clear_evaluation_hashes();
-        EXPECT_EQ(evaluate(-FULL, FULL), -28) << side;
+        EXPECT_EQ(evaluate(-FULL, FULL), -24) << side;
     }
 }
 

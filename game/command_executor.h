@@ -1,0 +1,51 @@
+#pragma once
+// The command executor: carries out the mailbox entry on the main thread.
+//
+// check_input is its only entry. The main loop, the per-move driver's wait
+// loops and the searches' clock poll (through check_input_hook) call it, so
+// a command may run while the engine is idle, while it waits for the
+// opponent, or nested inside a running search. The driver is "active" while
+// ctl_thinking, ctl_pondering or ctl_waiting is set.
+//
+// Each command ends its entry one of three ways: done (the slot is freed),
+// kept (the entry stays pending, ctl_stopnow is set and, for a command that
+// ends the driver, ctl_exit_to_main; the driver frees it once it has dealt
+// with it), or turned into a pending "go" for the main loop. A kept entry
+// runs once: later polls leave it alone.
+//
+// Nothing here changes pos while the driver is active: "new", the end of
+// edit mode and "remove" are then kept without touching the game, and the
+// driver calls finish_kept_command once its search has unwound and its
+// guessed reply is taken back. "undo" while active only stops the driver;
+// "go" while active is dropped.
+//
+// Main thread only. Flags the input thread reads are atomics.
+#include <atomic>
+#include <cstdint>
+
+extern int ctl_force;                       // "force": moves are only played
+extern std::atomic<int> ctl_accept_moves;   // bare moves are read (pre-parser)
+extern int ctl_ponder;                      // "hard" 1 (initial), "easy" 0
+extern int ctl_post;                        // "post" 1 (initial), "nopost" 0
+extern int ctl_book;                        // the book is asked (initial 1)
+// The move's clock in centiseconds when the opponent's move ended an
+// unexpected or finished ponder search; the driver reports from it.
+extern int64_t ponder_stop_cs;
+
+// The clock the executor reads, in milliseconds (time_ms); tests fix it.
+extern int64_t (*command_clock_ms)();
+
+// When an entry is pending and has not run yet: "Xboard : " (stamped) and
+// command_text, which gains its "\n", to stdout.1, then execute_command.
+void check_input();
+
+// Runs the entry by command_code, command_args, command_move and
+// command_text, and ends it as its command says.
+void execute_command();
+
+// Carries out the game change of a kept "new" (the reset), end of edit mode
+// (the edited position, or the reset when it is refused) or "remove" (two
+// take-backs); nothing for any other entry, or when called again. The
+// per-move driver calls it on its way back to the main loop, with no search
+// running and its guessed reply taken back, while the entry is still pending.
+void finish_kept_command();

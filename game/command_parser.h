@@ -1,0 +1,43 @@
+#pragma once
+// The pre-parser: turns the line in command_text into a mailbox entry. It
+// finds the command word, converts the arguments, looks a move up among the
+// legal root moves, and answers a few lines itself (the feature line, an
+// illegal move, a malformed line, the edit-mode sub-protocol). Whatever
+// changes the game is left to the executor on the main thread.
+//
+// Input thread only, called by post_command with the mailbox lock held and
+// the slot free; it never touches pos. find_move_by_text is also called by the
+// main thread (the book, the per-move driver).
+#include <atomic>
+#include <cstdint>
+
+// 1 while edit mode lasts ("edit" to "."); the executor's "new" clears it.
+extern std::atomic<int> ctl_edit;
+// The colour of the pieces edit mode places: 0 White, 1 Black.
+extern int edit_colour;
+// Set by an "accepted" whose first word is not "ics"; never cleared. Read by
+// the per-move driver for the kibitz line.
+extern std::atomic<int> ctl_ics;
+
+// Pre-parses command_text into command_code, command_args and command_move.
+// Returns 1 when the main thread must run the entry, 0 when the line has been
+// dealt with here.
+int parse_command();
+
+// The root move whose coordinate text is `text` (CP1, CP2, then NCP of
+// prev_root_list while pondering, else of root_list), masked to its low 19
+// bits; 0 when there is none. Holds root_lists_mutex while it chooses the
+// list and searches it.
+uint32_t find_move_by_text(const char* text);
+
+// A tokenizer whose only delimiter is the double quote: with a text it starts
+// on that text, with nullptr it goes on with the previous one. Leading quotes
+// are skipped; the quote after the token becomes a zero. Returns the token,
+// or nullptr when nothing is left. Input thread only (the cursor is static).
+char* next_token(char* text);
+
+// Returns the text at *cursor cut at the first of `delimiters` (which becomes
+// a zero) and moves the cursor behind it, or sets it to nullptr at the end of
+// the text. Empty tokens come back as empty texts; nullptr when the cursor is
+// already nullptr.
+char* split_token(char** cursor, const char* delimiters);

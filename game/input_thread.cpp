@@ -1,0 +1,63 @@
+#include "game/input_thread.h"
+
+#include <cstring>
+
+#include "game/command_mailbox.h"
+#include "game/command_parser.h"
+#include "game/log_files.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/threads.h"
+
+namespace {
+
+constexpr int SLOT_WAIT_MS = 150;
+
+// The line becomes command_text and is pre-parsed.
+int fill_from_line(void* context) {
+    const char* line = static_cast<const char*>(context);
+    std::memset(command_text, 0, sizeof command_text);
+    std::strncpy(command_text, line, sizeof command_text - 1);
+    return parse_command();
+}
+
+// The end of input ends the engine at its next poll, like "quit".
+int fill_quit(void*) {
+    std::memset(command_text, 0, sizeof command_text);
+    command_code = CMD_QUIT;
+    return 1;
+}
+
+void post_end_of_input() {
+    post_command(fill_quit, nullptr, POST_WAIT);
+}
+
+}  // namespace
+
+bool read_input_line(FILE* in, char* line) {
+    if (read_line_from(in, line, static_cast<int>(INPUT_LINE_SIZE)) == nullptr) return false;
+    const size_t n = strlen(line);
+    if (n > 0) line[n - 1] = '\0';
+    return true;
+}
+
+void input_thread() {
+    char line[INPUT_LINE_SIZE];
+    for (;;) {
+        last_input_ms.store(time_ms());
+        while (command_is_pending() != 0) sleep_ms(SLOT_WAIT_MS);
+        if (!read_input_line(stdin, line)) {
+            post_end_of_input();
+            return;
+        }
+        log_stdin(line, 1);
+        log_stdin("\n", 0);
+        post_command(fill_from_line, line, POST_WAIT);
+    }
+}
+
+void start_input_thread() {
+    set_std_streams_unbuffered();
+    ignore_interrupt_unless_terminal();
+    if (!start_thread(input_thread)) post_end_of_input();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Protocol sessions with the real program: it runs in a fresh temporary
+// directory with "-ht 1" and its book and logs there (-fi, -fd, -fe), its
+// standard input and output on pipes. A test writes lines, waits for
+// answers by pattern, checks that nothing comes, reads the logs with their
+// time stamps stripped, and ends the session by closing the input or
+// sending "quit".
+//
+// Usage:
+//   engine_session s(VARNOTH_BIN);
+//   ASSERT_TRUE(s.started());
+//   s.send("xboard");
+//   s.send("protover 2");
+//   EXPECT_TRUE(s.expect_line("feature myname=.*"));
+//   s.close_input();
+//   EXPECT_EQ(s.wait_exit(2000), 0);
+//
+// Lines are compared without their "\n". The destructor kills a program
+// still running and removes the directory.
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Wait limits: long enough for the slowest (sanitized) build; a passing
+// session never waits them out except where it checks for silence.
+constexpr int SESSION_LINE_MS = 20000;
+// wait_exit's answer when the program did not end in time (it is killed).
+constexpr int SESSION_TIMED_OUT = -1000;
+
+class engine_session {
+public:
+    // Starts `bin` with -ht 1, -fi, -fd, -fe (the session's directory, also
+    // its working directory), then `extra`.
+    explicit engine_session(const char* bin, const std::vector<std::string>& extra = {});
+    ~engine_session();
+    engine_session(const engine_session&) = delete;
+    engine_session& operator=(const engine_session&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    const std::string& dir() const { return dir_; }
+
+    // Writes the text and "\n" (or the text as it is).
+    void send(const std::string& line);
+    void send_raw(const std::string& text);
+    // Signals the program.
+    void signal(int sig);
+
+    // The next output line within the time, or false at the end of the
+    // output or when the time runs out.
+    bool next_line(std::string* line, int timeout_ms = SESSION_LINE_MS);
+    // Reads lines until one matches the regular expression as a whole; the
+    // lines passed over are kept for the failure message. *matched gets it.
+    ::testing::AssertionResult expect_line(const std::string& pattern, int timeout_ms = SESSION_LINE_MS,
+                                           std::string* matched = nullptr);
+    // The next line is exactly `line`.
+    ::testing::AssertionResult expect_exact(const std::string& line, int timeout_ms = SESSION_LINE_MS);
+    // No output line arrives for the time.
+    ::testing::AssertionResult expect_no_line(int ms);
+    // Everything sent so far was dealt with and answered nothing: sends
+    // "hint" and expects its reply as the next line (the input thread reads
+    // a line only once the previous entry is done; not for edit mode).
+    ::testing::AssertionResult expect_quiet();
+    // The move is taken without a reply and changed the board: the same
+    // text again gets "Illegal move:".
+    ::testing::AssertionResult expect_played(const std::string& move);
+
+    // Ends standard input.
+    void close_input();
+    // Waits for the end: the exit code, minus the signal that ended it, or
+    // SESSION_TIMED_OUT (then the program is killed).
+    int wait_exit(int timeout_ms);
+    // Everything the program wrote to standard error so far (all of it once
+    // wait_exit returned).
+    const std::string& error_output() const { return err_; }
+
+    // A log file of the session's directory with every time-stamp line
+    // replaced by `stamp` ("" drops them).
+    std::string log(const char* name, const char* stamp = "") const;
+
+private:
+    // Reads what is there within the time; false at the end of the output.
+    bool pump(int timeout_ms);
+    void kill_now();
+
+    std::string dir_;
+    pid_t pid_ = -1;
+    int in_fd_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    std::string out_;  // received, not yet handed out as lines
+    std::string err_;
+    bool exited_ = false;
+    int code_ = SESSION_TIMED_OUT;
+};
