@@ -45,10 +45,6 @@ constexpr uint64_t RANK_2 = 0x00FF000000000000ull;
 constexpr int RETURN_STAND = -1;
 constexpr int RETURN_BETA = -2;
 
-inline bool stop_requested() {
-    return ctl_time_elapsed != 0 || ctl_stopnow != 0;
-}
-
 inline int mated_score(int ply) {
     return 2 * ply - 32000;
 }

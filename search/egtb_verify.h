@@ -18,8 +18,10 @@
 // ctl_time_elapsed) makes every node return 32767 at once, which travels up
 // unchanged.
 
+#include "search/search_control.h"
+
 // Stopped search: every node returns this at once.
-constexpr int EGTB_STOPPED = 32767;
+constexpr int EGTB_STOPPED = SEARCH_STOPPED;
 
 // Fail-hard alpha-beta value of the position, `depth` more full-width plies
 // (depth 0 still searches every move), then egtb_quiesce. Counts mid-nodes.

@@ -22,6 +22,16 @@ extern int ctl_waiting;       // the driver polls for input; no search runs
 extern std::atomic<int> ctl_xboard;     // "xboard" received: protocol mode
 extern int ctl_clock;         // a "time" command has arrived (never cleared)
 
+// The score a stopped search node returns; it travels up unchanged (a
+// caller seeing it, in either sign, takes its move back and returns it too)
+// and is never stored.
+constexpr int SEARCH_STOPPED = 32767;
+
+// A stop flag is set: the nodes return SEARCH_STOPPED.
+inline bool stop_requested() {
+    return ctl_time_elapsed != 0 || ctl_stopnow != 0;
+}
+
 // ---- iteration settings ----
 extern int ply_limit;  // quiescence depth limit in plies beyond depth/128 (35 per iteration)
 extern int top_plies;  // plies 1 .. top_plies + 1 run as search_top nodes (2)

@@ -1,0 +1,641 @@
+// The inner node of the principal-variation search, in the order a node
+// runs: entry, internal iterative deepening, hash bounds, set-up, the places
+// of the horizon pruning, the move loop (null move, first move, later
+// moves) and the loop's ends.
+
+#include "search/pv_search.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "movegen/attacks.h"
+#include "movegen/see.h"
+#include "search/clock_poll.h"
+#include "search/egtb_probe.h"
+#include "search/ext_flags.h"
+#include "search/extensions.h"
+#include "search/history.h"
+#include "search/killers.h"
+#include "search/move_pickers.h"
+#include "search/pv_table.h"
+#include "search/search_control.h"
+#include "search/search_stats.h"
+#include "search/threats.h"
+#include "search/transposition_table.h"
+
+namespace {
+
+// ---- constants ------------------------------------------------------------------
+
+constexpr int ONE_PLY = 128;
+// Scores are even (a pawn is 200): a zero window is two wide.
+constexpr int ZERO_WINDOW = 2;
+// An exact stored score narrows the window to this much either side of it.
+constexpr int EXACT_NARROW_MARGIN = 35;
+
+// Internal iterative deepening, in single precision like the remaining depth.
+constexpr float IID_MIN_REMAINING = 1.95f;  // inside a running IID search
+constexpr float IID_TOP_REMAINING = 2.95f;  // outside one
+constexpr float IID_R_PER_PLY = 64.0f;      // R = 64 x remaining: half the depth left,
+constexpr float IID_MIN_R = 128.0f;         // and at least one ply
+
+// The null move's reply searches two plies less.
+constexpr int NULL_MOVE_REDUCTION = 256;
+
+// The imbalance extension: at the first ply of search, when material stands
+// this far from the root's (or the piece counts are unbalanced).
+constexpr int IMBALANCE_PLY = 4;
+constexpr int IMBALANCE_MATERIAL = 200;
+
+// A node at or beyond the horizon is near it while the horizon lies less
+// than this (1/128 ply) beyond its extended depth.
+constexpr int NEAR_HORIZON_REACH = 42;
+
+// move_see is worked out for the moves of the plies above this one, which
+// the extensions look back on.
+constexpr int MOVE_SEE_PLIES = 6;
+
+// The clock is polled before a later move when the low byte of mid-nodes is 0.
+constexpr uint32_t POLL_MASK = 0xFF;
+
+// Late-move reductions: -truncate(n^2 x rate x scale), left to right in
+// double, for the n-th later move.
+struct reduction_rule {
+    int ply;
+    int iteration_above;  // iter_depth must be above it
+    double rate;
+    double scale;
+};
+constexpr reduction_rule LATE_MOVE_REDUCTIONS[] = {
+    {5, 8, 0.0005, 80},
+    {7, 9, 0.00055, 128},
+};
+
+// ---- the node's state -----------------------------------------------------------
+
+// The decisions a node carries through its moves.
+struct node_t {
+    int ply;
+    int depth;                 // as called, 1/128 ply relative to the iteration
+    int node_kind;             // NODE_IID turns into NODE_SCOUT
+    uint32_t ext_flags;        // the path's reasons, as extensions leaves them
+    uint32_t child_flags = 0;  // the reasons this node adds for its children
+    int32_t ext = 0;           // this node's extension, 1/128 ply
+    int alpha;
+    int beta;
+    int a0;                    // the window the node was called with
+    int b0;
+    bool alpha_changed = false;  // the hash narrowing moved alpha from a0
+    bool beta_changed = false;   // ... beta from b0
+    unsigned char* entry = nullptr;  // the slot it stores into or releases
+    int result = 0;                  // HTR_* bits of the probe, and the node's own
+    bool in_check = false;
+    int x = 0;                 // ply - (depth + ext) / 128 - iter_depth: -1 the
+                               // frontier, >= 0 at or beyond the horizon
+    bool near_horizon = false;
+    int prune_level = 0;       // 0..3: how far below the middle of the iteration
+    bool frontier_pruning = false;
+    int best = 0;              // the highest score returned so far, and its move
+    uint32_t best_move = 0;
+    trgtk_t enemy_king{};      // the enemy king's check squares, filled on first use
+};
+
+enum move_outcome { MOVE_DONE, MOVE_CUTOFF, MOVE_STOPPED };
+
+inline bool is_stop_value(int v) { return v == SEARCH_STOPPED || v == -SEARCH_STOPPED; }
+
+inline int mated_at(int ply) { return 2 * ply - 32000; }
+
+// Whole plies left at `depth`, dividing toward zero like every depth here.
+inline int depth_left_of(int ply, int depth) {
+    return std::abs(ply - depth / ONE_PLY - iter_depth);
+}
+
+// ---- entry ----------------------------------------------------------------------
+
+// A settled score returned fail-hard: alpha below the window, beta at or
+// above it.
+inline int within_window(int s, int alpha, int beta) {
+    const int v = std::max(s, alpha);
+    return v >= beta ? beta : v;
+}
+
+inline bool rule_draw() {
+    return (pos.flags & F_rep) != 0 || pos.fifty >= 100;
+}
+
+// ---- internal iterative deepening -----------------------------------------------
+
+// Without a move of its own in the table, a deep enough node first searches
+// itself shallower, so that the table offers it a hash move; the slot is
+// emptied for that search and marked with its level afterwards.
+void internal_iterative_deepening(node_t& n, float remaining) {
+    if (n.node_kind == NODE_IID) {
+        n.node_kind = NODE_SCOUT;
+        return;
+    }
+    const int r = iid_reduction(remaining);
+    if (r == 0 || !(n.result & HTR_STORE) || ht_holds_position(n.entry) || n.in_check) return;
+    ht_clear_entry(n.result, n.entry);
+    ++iid_counter;
+    search(n.alpha, n.beta, n.depth - r, n.ext_flags, NODE_IID);
+    --iid_counter;
+    ht_set_iid_level(n.entry, iid_counter + 1);
+    n.entry = ht_probe(n.node_kind, n.result);
+}
+
+// ---- hash bounds ----------------------------------------------------------------
+
+// A usable stored score either settles the node (true, its score in `score`)
+// or tightens the window it bounds.
+bool hash_cutoff(node_t& n, int& score) {
+    if (!(n.result & HTR_SCORE)) return false;
+    ++stats.ht_score_tests;
+    const ht_entry e = ht_read(n.entry);
+    const int s = e.score;
+    if (e.flags & HT_LOWER) {
+        if (s < n.beta) {
+            n.alpha = std::max(n.alpha, s);
+            return false;
+        }
+        score = n.beta;
+    } else if (e.flags & HT_UPPER) {
+        if (s > n.alpha) {
+            n.beta = std::min(n.beta, s);
+            return false;
+        }
+        score = n.alpha;
+    } else if (e.flags & HT_EXACT) {
+        score = s;
+    } else {
+        return false;
+    }
+    ++stats.cut_ht;
+    ht_release(n.entry, n.result);
+    if (n.result & HTR_PV_ROW) pv_mark(n.ply, static_cast<int>(e.move & HT_MOVE_BITS), PV_HT);
+    return true;
+}
+
+// A stored score that may not cut off narrows the window around itself
+// instead (once per path): a bound beyond the window leaves a zero window at
+// its edge, and an exact score inside it a window of its own, which may be
+// wider than the node's. A first move failing outside a narrowed edge is
+// searched again with the edge the node was called with.
+void narrow_window(node_t& n) {
+    if (!(n.result & HTR_NARROW) || (n.ext_flags & EXT_NARROWED)) return;
+    const ht_entry e = ht_read(n.entry);
+    const int s = e.score;
+    const bool exact = (e.flags & HT_EXACT) != 0;
+    if ((e.flags & HT_LOWER) || (exact && s >= n.beta)) {
+        if (s < n.beta)
+            n.alpha = s;
+        else if (n.alpha <= n.beta - ZERO_WINDOW)
+            n.alpha = n.beta - ZERO_WINDOW;
+    } else if ((e.flags & HT_UPPER) || (exact && s <= n.alpha)) {
+        if (s > n.alpha)
+            n.beta = s;
+        else if (n.alpha + ZERO_WINDOW < n.beta)
+            n.beta = n.alpha + ZERO_WINDOW;
+    } else if (exact) {
+        n.alpha = s - EXACT_NARROW_MARGIN;
+        n.beta = s + EXACT_NARROW_MARGIN;
+    }
+    n.alpha_changed = n.alpha != n.a0;
+    n.beta_changed = n.beta != n.b0;
+    if (n.beta - n.alpha <= ZERO_WINDOW) n.child_flags |= EXT_NARROWED;
+}
+
+// ---- node set-up ----------------------------------------------------------------
+
+// The deeper a node lies below the middle of the iteration, the more the
+// deficit mode trusts its margins: 0 above the last two plies, 1 at the
+// ply before the horizon, 2 at it, 3 beyond; one less under an imbalance
+// extension.
+int prune_level_of(const node_t& n) {
+    const int level = n.ply > iter_depth ? 3 : n.ply == iter_depth ? 2 : n.ply == iter_depth - 1 ? 1 : 0;
+    return (n.ext_flags & EXT_IMBALANCE) && level > 0 ? level - 1 : level;
+}
+
+// Everything the picker, the pruning and the extensions read: check
+// information, the search fields of the list, the attack record, the moved
+// pieces of the path, the killers, the threat picture; then this node's
+// extension and where it stands against the horizon.
+void set_up_node(node_t& n, movlist_t& ml) {
+    const int ply = n.ply;
+    check_info(1);
+    n.in_check = pos.incheck[ply] != 0;
+    ml.stage = STAGE_START;
+    ml.last_stage = STAGE_NONE;
+    ml.threats_done = 0;
+    ml.full_eval = 0;
+    ml.cp_done = 0;
+    ml.ncp_done = 0;
+    ml.hash_move = 0;
+    std::memset(ml.killer_tried, 0, sizeof ml.killer_tried);
+    ml.futility_node = 0;
+    ml.node_kind = n.node_kind;
+    ml.static_eval = EVAL_NONE;
+    pos.moves_searched[ply] = 0;
+    pos.reduction[ply] = 0;
+    pos.attack_summary[ply].built = 0;
+    pos.btbat[ply].done = 0;
+    build_btbat();
+
+    update_move_masks();
+    ml.killer_idx = static_cast<int8_t>(killer_slot[ply] == 0 ? KILLERS_PER_PLY - 1 : killer_slot[ply] - 1);
+    std::memcpy(ml.killer_copy, killers[ply], sizeof ml.killer_copy);
+    ml.threats_done = find_threats(pos.stm ^ 1, ml, pos.btbat[ply], pos.stm);
+
+    extensions(n.ext_flags, n.child_flags, n.depth, n.ext, pos.movlist);
+    const int extended = n.depth + n.ext;
+    n.x = ply - extended / ONE_PLY - iter_depth;
+    ml.beyond_horizon = n.x >= 0 ? 1 : 0;
+    n.near_horizon = n.x >= 0 && ply < iter_depth + (extended + NEAR_HORIZON_REACH) / ONE_PLY;
+    ml.depth_left = depth_left_of(ply, extended);
+    n.prune_level = prune_level_of(n);
+}
+
+// ---- horizon pruning ------------------------------------------------------------
+// Near the horizon a node may enter one of two pruning modes: the
+// material-deficit mode (ml.futility_node: down on the root's material, it
+// searches only the moves that may win it back, and offers no null move) or
+// the frontier mode (n.frontier_pruning: quiet moves that neither threaten
+// nor defend are cut). Entering them, the static evaluation they take, the
+// filters and the threat test of quiet moves beyond the horizon are not
+// built yet: no node enters either mode and no quiet move counts as a
+// threat, so every move is searched.
+
+// The exchange value a filter took for a move, White's view (see as it
+// answers, or the nominal gain signed for White under EXT_SWING).
+struct exchange_value {
+    bool taken = false;
+    int32_t white_view = 0;
+};
+
+// Whether the node enters a pruning mode, with the static evaluation that
+// needs; and, at or beyond the horizon outside the deficit mode, the class
+// and destination of the move that led here, for the threat test.
+void choose_pruning_mode(node_t& /*n*/, movlist_t& /*ml*/) {}
+
+// The active mode's filter for a handed-out move (the null move included):
+// true when it is pruned. It may re-mark the move's ordering bits and keeps
+// the exchange value it takes in `xv`. `second_phase`: a move has been
+// searched already.
+bool pruned_by_mode(node_t& /*n*/, uint32_t& /*move*/, bool /*second_phase*/, exchange_value& /*xv*/) {
+    return false;
+}
+
+// The threat test of a quiet move beyond the horizon, with the move made:
+// EXT_THREAT_MOVE when the moved piece now attacks what it should not be
+// left to attack, else 0.
+uint32_t threat_move_of(const node_t& /*n*/, uint32_t /*move*/) {
+    return 0;
+}
+
+// ---- extensions inside the move loop ----------------------------------------------
+
+// Passing did not refute the position at ply 4, and the material there
+// differs from the root's by more than a pawn or by the kind of pieces: the
+// rest of the node goes a ply deeper.
+void imbalance_extension(node_t& n) {
+    if (n.ply != IMBALANCE_PLY || (n.ext_flags & EXT_IMBALANCE)) return;
+    const int m = pos.material;
+    const int root = pos.root_material;
+    if (m == 0 || m == root) return;
+    if (std::abs(m - root) > IMBALANCE_MATERIAL || pos.minors_w != pos.minors_b ||
+        pos.heavies_w != pos.heavies_b) {
+        n.child_flags |= EXT_IMBALANCE;
+        n.ext += ext_amount[0];
+    }
+}
+
+// The middle ply of a PV line: its first move's subtree gets at least one
+// and a half plies of extension (one and three quarters once it has one).
+void pv_middle_extension(node_t& n) {
+    if (n.node_kind != NODE_PV || n.ply != (iter_depth + 1) / 2) return;
+    n.child_flags |= EXT_PV_MIDDLE;
+    const int e = ext_amount[0];
+    const int d = n.depth + n.ext;
+    const int target = d < e ? 3 * e / 2 : e + 3 * e / 4;
+    if (d < target) n.ext = target - n.depth;
+}
+
+// ---- the child's search ---------------------------------------------------------
+
+// Which search the child of a made move gets.
+struct child_plan {
+    bool quiesce;     // Quiescence answers for it
+    uint32_t threat;  // 0 or EXT_THREAT_MOVE, added to its flags
+};
+
+// The side to move now, after the move, is in check (discovered checks
+// included).
+bool move_gave_check(int child_ply) {
+    pos.TrgtK[child_ply].valid = 0;
+    return in_check() != 0;
+}
+
+// Before the horizon, and for a recapture on the square the last move took
+// on, a full search; beyond it a full search only for a capture or check
+// near the horizon, or for a quiet move that creates a threat (once per
+// path); else quiescence.
+child_plan plan_child(const node_t& n, const movlist_t& ml, uint32_t m) {
+    const uint32_t last = pos.crntmv[n.ply - 1];
+    const bool capture = (m & MV_CAPT) != 0;
+    const bool recapture = capture && (last & MV_CAPT) != 0 && mv_to(m) == mv_to(last);
+    if (!ml.beyond_horizon || recapture) return {false, 0};
+    const uint32_t threat = capture || ml.futility_node != 0 ? 0 : threat_move_of(n, m);
+    if (n.near_horizon && (capture || move_gave_check(n.ply + 1))) return {false, threat};
+    if (threat != 0 && !(n.ext_flags & EXT_THREAT_MOVE)) return {false, threat};
+    return {true, 0};
+}
+
+enum class child_try { first, scout, research };
+
+// The child's score from this node's side. The first move gets the node's
+// window; a later move first a zero window at alpha (reduced), then, when it
+// beats alpha, the node's window again. A quiescence child gets `depth` on
+// the first and zero-window tries but depth + ext on the re-search.
+int child_score(const node_t& n, const child_plan& c, child_try t) {
+    const uint32_t flags = n.ext_flags | n.child_flags | c.threat;
+    if (t == child_try::scout) {
+        const int a = -n.alpha - ZERO_WINDOW;
+        const int b = -n.alpha;
+        return c.quiesce ? -Quiescence(a, b, n.depth, NODE_SCOUT, 1)
+                         : -search(a, b, n.depth + n.ext + pos.reduction[n.ply], flags, NODE_SCOUT);
+    }
+    if (c.quiesce) {
+        const int qdepth = t == child_try::first ? n.depth : n.depth + n.ext;
+        return -Quiescence(-n.beta, -n.alpha, qdepth, n.node_kind, 1);
+    }
+    return -search(-n.beta, -n.alpha, n.depth + n.ext, flags, n.node_kind);
+}
+
+// ---- what a move's score does (the move taken back) -----------------------------
+
+// A cutoff: the move is remembered as a killer and in the history, beta is
+// stored with it, and the row marks the cut.
+move_outcome cut_off(node_t& n, uint32_t m, int row_mark) {
+    n.result &= ~HTR_ALL_LOW;
+    update_killers(n.ply, m);
+    update_history(m, 0);
+    ht_store(n.entry, n.node_kind, n.beta, n.result, m, n.a0, n.b0);
+    ++stats.cut_mid_top;
+    pv_mark(n.ply, row_mark);
+    return MOVE_CUTOFF;
+}
+
+void raise_alpha(node_t& n, uint32_t m, int v) {
+    n.alpha = v;
+    n.result &= ~HTR_ALL_LOW;
+    update_killers(n.ply, m);
+    update_history(m, 0);
+}
+
+// The fail-high came at a beta the table had narrowed: the move goes on up
+// to the beta the node was called with.
+void undo_beta_narrowing(node_t& n, uint32_t m) {
+    n.alpha = n.beta;
+    n.beta = n.b0;
+    n.beta_changed = false;
+    n.child_flags &= ~EXT_NARROWED;
+    pv_take_line(n.ply, m);
+}
+
+// The first move failed low at an alpha the table had narrowed.
+void undo_alpha_narrowing(node_t& n) {
+    n.alpha = n.a0;
+    n.child_flags &= ~EXT_NARROWED;
+    n.alpha_changed = false;
+    ++stats.re_search;
+}
+
+// ---- the moves ------------------------------------------------------------------
+
+// The null move: when the opponent, moving twice, still cannot reach beta
+// with two plies less, the node cuts off. Its failure (a threat exists) is
+// stored with the node and may extend the node at ply 4.
+move_outcome null_move(node_t& n, uint32_t m) {
+    const int depth = n.depth + n.ext - NULL_MOVE_REDUCTION;
+    make_tab[MK_NULL](m);
+    const int v = n.x >= 0 ? -Quiescence(-n.beta, ZERO_WINDOW - n.beta, depth, NODE_NULL, 1)
+                           : -search(-n.beta, ZERO_WINDOW - n.beta, depth, n.ext_flags | n.child_flags, NODE_NULL);
+    unmake_tab[MK_NULL]();
+    if (is_stop_value(v)) return MOVE_STOPPED;
+    if (v >= n.beta) {
+        ht_store(n.entry, n.node_kind, n.beta, n.result, 0, n.a0, n.b0);
+        ++stats.cut_null;
+        pv_mark(n.ply, PV_NM);
+        return MOVE_CUTOFF;
+    }
+    n.result |= HTR_NULL_FAILED;
+    imbalance_extension(n);
+    return MOVE_DONE;
+}
+
+// The first move, with the node's window; searched again while it fails
+// outside an edge the table had narrowed.
+move_outcome search_first_move(node_t& n, const movlist_t& ml, uint32_t m) {
+    const uint32_t kind = mv_kind(m);
+    make_tab[kind](m);
+    const child_plan c = plan_child(n, ml, m);
+    int v;
+    for (;;) {
+        v = child_score(n, c, child_try::first);
+        if (is_stop_value(v)) break;
+        if (v >= n.beta && n.beta_changed) {
+            undo_beta_narrowing(n, m);
+            continue;
+        }
+        if (v < n.beta && v <= n.alpha && n.alpha_changed) {
+            undo_alpha_narrowing(n);
+            continue;
+        }
+        break;
+    }
+    unmake_tab[kind]();
+    if (is_stop_value(v)) return MOVE_STOPPED;
+    if (v >= n.beta) return cut_off(n, m, PV_CUT_FIRST);
+    if (v > n.alpha) raise_alpha(n, m, v);
+    n.best = v;
+    n.best_move = m;
+    pv_take_line(n.ply, m);
+    return MOVE_DONE;
+}
+
+// A later move: a zero window at alpha first (reduced at plies 5 and 7),
+// the node's window again when it beats alpha.
+move_outcome search_later_move(node_t& n, const movlist_t& ml, uint32_t m) {
+    const int ply = n.ply;
+    if (!ml.beyond_horizon && !(pos.flags & F_endgame))
+        pos.reduction[ply] = late_move_reduction(ply, pos.moves_searched[ply]);
+    const uint32_t kind = mv_kind(m);
+    make_tab[kind](m);
+    const child_plan c = plan_child(n, ml, m);
+    int v = child_score(n, c, child_try::scout);
+    if (!is_stop_value(v) && v > n.alpha) {
+        ++stats.re_search;
+        for (;;) {
+            v = child_score(n, c, child_try::research);
+            if (is_stop_value(v) || v < n.beta || !n.beta_changed) break;
+            undo_beta_narrowing(n, m);
+        }
+    }
+    unmake_tab[kind]();
+    if (is_stop_value(v)) return MOVE_STOPPED;
+    if (v >= n.beta) return cut_off(n, m, PV_CUT_LATER);
+    if (v > n.alpha) {
+        raise_alpha(n, m, v);
+        pv_take_line(ply, m);
+    }
+    if (v > n.best) {
+        n.best = v;
+        n.best_move = m;
+    }
+    return MOVE_DONE;
+}
+
+// Before a later move, every 256 nodes of search: the clock, and the input
+// when the clock allows it. False when a stop flag ends the node.
+bool poll_before_move() {
+    if ((stats.mid_nodes & POLL_MASK) != 0) return true;
+    if (stop_requested()) return false;
+    poll_clock_and_input();
+    return !stop_requested();
+}
+
+}  // namespace
+
+int iid_reduction(float remaining) {
+    if (remaining < IID_MIN_REMAINING) return 0;
+    if (iid_counter == 0 && remaining < IID_TOP_REMAINING) return 0;
+    return static_cast<int>(std::max(IID_R_PER_PLY * remaining, IID_MIN_R));
+}
+
+int late_move_reduction(int ply, int n) {
+    for (const reduction_rule& r : LATE_MOVE_REDUCTIONS)
+        if (ply == r.ply && iter_depth > r.iteration_above)
+            return -static_cast<int>(static_cast<double>(n * n) * r.rate * r.scale);
+    return 0;
+}
+
+int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
+    const int ply = pos.ply;
+    assert(ply >= 1 && ply < MAX_PLY);
+
+    // ---- Entry ----
+    // The ply guard: a node here would make moves whose replies run past the
+    // per-ply arrays; quiescence alone goes on, and stops in time.
+    if (ply > SEARCH_LAST_PLY) return Quiescence(alpha, beta, depth, node_kind, 1);
+
+    // A table's score settles the node.
+    int tb_score = 0;
+    if (egtb_probe_search(tb_score, 0, alpha, beta)) return within_window(tb_score, alpha, beta);
+
+    movlist_t& ml = pos.movlist[ply];
+    pos.node_type[ply] = 1;
+    pos.TrgtK[ply].valid = 0;
+
+    // A rule draw before the table is asked: a stored score of this position
+    // may come from a path without the repetition.
+    if (rule_draw()) {
+        pv_mark(ply, PV_DRAW);
+        return 0;
+    }
+    if (stop_requested()) return SEARCH_STOPPED;
+
+    node_t n;
+    n.ply = ply;
+    n.depth = depth;
+    n.node_kind = node_kind;
+    n.ext_flags = ext_flags;
+    n.alpha = n.a0 = alpha;
+    n.beta = n.b0 = beta;
+    n.best = mated_at(ply);
+    ml.depth_left = depth_left_of(ply, depth);
+    n.in_check = in_check() != 0;
+    n.entry = ht_probe(node_kind, n.result);
+    const float remaining =
+        static_cast<float>(iter_depth) + static_cast<float>(depth) * 0.0078125f - static_cast<float>(ply);
+
+    // ---- Internal iterative deepening ----
+    internal_iterative_deepening(n, remaining);
+
+    // ---- Hash bounds and window narrowing ----
+    // From here the node's result bits say "no move raised alpha" until one
+    // does.
+    n.result |= HTR_ALL_LOW;
+    int settled = 0;
+    if (hash_cutoff(n, settled)) return settled;
+    narrow_window(n);
+    ++stats.mid_nodes;
+    // The picker's null-move tests judge the window before the narrowing.
+    ml.node_alpha = n.alpha_changed ? n.a0 : n.alpha;
+    ml.node_beta = n.beta_changed ? n.b0 : n.beta;
+
+    // ---- Node set-up and extension ----
+    set_up_node(n, ml);
+
+    // ---- Horizon pruning ----
+    choose_pruning_mode(n, ml);
+
+    // ---- The move loop ----
+    // The first phase lasts until one move other than the null move has been
+    // searched; every move after it is a later move.
+    bool handed_out = false;  // a move other than the null move came out
+    bool first_done = false;
+    move_outcome outcome = MOVE_DONE;
+    for (;;) {
+        uint32_t m = next_move(ml, n.result, n.enemy_king);
+        if (m == 0) break;
+        const bool null = ml.last_stage == STAGE_START;
+        if (!null) handed_out = true;
+        if (first_done) {
+            ++pos.moves_searched[ply];
+            if (!poll_before_move()) {
+                outcome = MOVE_STOPPED;
+                break;
+            }
+        }
+        exchange_value xv;
+        if (pruned_by_mode(n, m, first_done, xv)) {
+            ++stats.fut_moves;
+            continue;
+        }
+        pos.move_see[ply] = xv.taken ? xv.white_view : ply < MOVE_SEE_PLIES ? see(m) : 0;
+        if (null) {
+            outcome = null_move(n, m);
+        } else if (!first_done) {
+            pv_middle_extension(n);
+            outcome = search_first_move(n, ml, m);
+            first_done = true;
+        } else {
+            outcome = search_later_move(n, ml, m);
+        }
+        if (outcome != MOVE_DONE) break;
+    }
+
+    // ---- The loop's ends ----
+    // A stopped node neither stores nor releases its slot.
+    if (outcome == MOVE_STOPPED) return SEARCH_STOPPED;
+    if (outcome == MOVE_CUTOFF) return n.beta;
+    if (!handed_out) {
+        ht_clear_entry(n.result, n.entry);
+        return n.in_check ? mated_at(ply) : 0;
+    }
+    if (!first_done) {
+        // Every move was pruned: the static score stands.
+        ht_clear_entry(n.result, n.entry);
+        ++stats.leaf_count;
+        stats.leaf_ply_sum += static_cast<uint32_t>(ply);
+        return std::max(n.alpha, evaluate(n.alpha, n.beta));
+    }
+    if (stop_requested()) return SEARCH_STOPPED;
+    ht_store(n.entry, n.node_kind, n.alpha, n.result, n.best_move, n.a0, n.b0);
+    return n.alpha;
+}
