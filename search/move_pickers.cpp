@@ -4,6 +4,7 @@
 #include "search/move_pickers.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -395,6 +396,20 @@ uint32_t next_qmove(trgtk_t& enemy_king, movlist_t& ml, int in_check) {
     else
         m = next_kept(ml.CP1, ml.cp1_next, ml.cp1_cnt, [](uint32_t x) { return is_move_legal(x) != 0; });
     return hand_out(ml, m != 0 ? picked{m, STAGE_CP1} : NOTHING);
+}
+
+void reset_search_fields(movlist_t& ml, int node_kind) {
+    ml.stage = STAGE_START;
+    ml.last_stage = STAGE_NONE;
+    ml.threats_done = 0;
+    ml.full_eval = 0;
+    ml.cp_done = 0;
+    ml.ncp_done = 0;
+    ml.hash_move = 0;
+    std::memset(ml.killer_tried, 0, sizeof ml.killer_tried);
+    ml.futility_node = 0;
+    ml.node_kind = node_kind;
+    ml.static_eval = EVAL_NONE;
 }
 
 void ncp_remove(uint32_t move, movlist_t& ml) {

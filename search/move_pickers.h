@@ -20,11 +20,10 @@
 // the end), which the search's pruning reads.
 //
 // The node sets up before the first call: btbat[ply] built and check_info
-// run at the ply; the search fields of `ml` reset (stage STAGE_START,
-// last_stage STAGE_NONE, cp_done, ncp_done, threats_done, full_eval,
-// hash_move, killer_tried 0, static_eval EVAL_NONE, node_kind, node_alpha,
-// node_beta, depth_left, futility_node); killer_copy the ply's killers and
-// killer_idx the most recent one's slot; moved_masks[ply + 1] updated.
+// run at the ply; the search fields of `ml` reset (reset_search_fields) and
+// node_alpha, node_beta, depth_left and futility_node given; killer_copy the
+// ply's killers and killer_idx the most recent one's slot; moved_masks[ply +
+// 1] updated.
 // Quiescence sets up its own nodes. Main thread only.
 #include <cstdint>
 
@@ -47,6 +46,11 @@ uint32_t next_move_top(movlist_t& ml, int result);
 // the first call at the node (cp_done 0) and never hands out an
 // under-promotion.
 uint32_t next_qmove(trgtk_t& enemy_king, movlist_t& ml, int in_check);
+
+// A new node of `node_kind` in `ml`: stage STAGE_START, last_stage
+// STAGE_NONE, threats_done, full_eval, cp_done, ncp_done, hash_move,
+// killer_tried and futility_node 0, static_eval EVAL_NONE.
+void reset_search_fields(movlist_t& ml, int node_kind);
 
 // Clear (both words) the first entry of NCP or CP2 from the list's cursor on
 // that is the same move (bits 0-18) as `move`, so it is never handed out.

@@ -229,17 +229,7 @@ void set_up_node(node_t& n, movlist_t& ml) {
     const int ply = n.ply;
     check_info(1);
     n.in_check = pos.incheck[ply] != 0;
-    ml.stage = STAGE_START;
-    ml.last_stage = STAGE_NONE;
-    ml.threats_done = 0;
-    ml.full_eval = 0;
-    ml.cp_done = 0;
-    ml.ncp_done = 0;
-    ml.hash_move = 0;
-    std::memset(ml.killer_tried, 0, sizeof ml.killer_tried);
-    ml.futility_node = 0;
-    ml.node_kind = n.node_kind;
-    ml.static_eval = EVAL_NONE;
+    reset_search_fields(ml, n.node_kind);
     pos.moves_searched[ply] = 0;
     pos.reduction[ply] = 0;
     pos.attack_summary[ply].built = 0;

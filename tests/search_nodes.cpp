@@ -14,6 +14,7 @@
 #include "game/command_line.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
+#include "search/move_pickers.h"
 #include "search/root_effort.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
@@ -94,17 +95,7 @@ void set_up_node(int node_kind, const uint32_t (&killer_copy)[3], int killer_idx
     const int ply = pos.ply;
     build_node_attacks();
     movlist_t& ml = pos.movlist[ply];
-    ml.stage = STAGE_START;
-    ml.last_stage = STAGE_NONE;
-    ml.threats_done = 0;
-    ml.full_eval = 0;
-    ml.cp_done = 0;
-    ml.ncp_done = 0;
-    ml.hash_move = 0;
-    std::memset(ml.killer_tried, 0, sizeof ml.killer_tried);
-    ml.futility_node = 0;
-    ml.node_kind = node_kind;
-    ml.static_eval = EVAL_NONE;
+    reset_search_fields(ml, node_kind);
     ml.node_alpha = -100;
     ml.node_beta = 100;
     ml.depth_left = 3;
@@ -114,7 +105,7 @@ void set_up_node(int node_kind, const uint32_t (&killer_copy)[3], int killer_idx
     std::memcpy(ml.killer_copy, killer_copy, sizeof ml.killer_copy);
 }
 
-void inject_hash_slot(uint32_t move, uint16_t flags, int16_t score) {
+ht_entry entry_of_position(uint32_t move, uint16_t flags, int16_t score) {
     ht_entry e{};
     e.key_lo = static_cast<uint32_t>(pos.hk1);
     e.key_hi = static_cast<uint32_t>(pos.hk1 >> 32);
@@ -122,7 +113,11 @@ void inject_hash_slot(uint32_t move, uint16_t flags, int16_t score) {
     e.score = score;
     e.flags = flags;
     e.move = move;
-    ht_write(test_slot, e);
+    return e;
+}
+
+void inject_hash_slot(uint32_t move, uint16_t flags, int16_t score) {
+    ht_write(test_slot, entry_of_position(move, flags, score));
     pos.ht_entry_ptr[pos.ply] = test_slot;
 }
 

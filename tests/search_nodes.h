@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "movegen/movlist.h"
+#include "search/transposition_table.h"
 #include "tests/move_lists.h"  // legal_moves_here
 #include "tests/perft.h"       // public_positions
 
@@ -39,6 +40,10 @@ bool is_under_promotion(uint32_t m);
 // summary invalidated, moved_masks[ply + 1] updated, and killer_copy and
 // killer_idx given.
 void set_up_node(int node_kind, const uint32_t (&killer_copy)[3] = {0, 0, 0}, int killer_idx = 2);
+
+// A transposition entry holding pos (its key and check word) with `move`
+// (the whole move word: ply and IID level bits included), `flags`, `score`.
+ht_entry entry_of_position(uint32_t move, uint16_t flags = 0, int16_t score = 0);
 
 // The hash slot the pickers read at pos.ply: a slot of the test's own,
 // holding `move`, `flags` and `score`, put into ht_entry_ptr[ply].

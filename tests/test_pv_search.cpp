@@ -19,6 +19,7 @@
 #include "eval/evaluate.h"
 #include "search/extensions.h"
 #include "search/history.h"
+#include "search/killers.h"
 #include "search/pv_search.h"
 #include "search/pv_table.h"
 #include "search/search_control.h"
@@ -94,14 +95,8 @@ unsigned char* home_slot() {
 
 // A stored entry of pos in its home slot, as a node at `ply` left it.
 void store_home(uint16_t flags, int16_t score, uint32_t move, int ply) {
-    ht_entry e{};
-    e.key_lo = static_cast<uint32_t>(pos.hk1);
-    e.key_hi = static_cast<uint32_t>(pos.hk1 >> 32);
-    e.check = ht_check_word();
-    e.score = score;
-    e.flags = flags;
-    e.move = (move & HT_MOVE_BITS) | (static_cast<uint32_t>(ply) << HT_PLY_SHIFT);
-    ht_write(home_slot(), e);
+    const uint32_t word = (move & HT_MOVE_BITS) | (static_cast<uint32_t>(ply) << HT_PLY_SHIFT);
+    ht_write(home_slot(), entry_of_position(word, flags, score));
 }
 
 // "a1a8" for the colour-flipped board: "a8a1".
@@ -330,6 +325,26 @@ void reduction_follows_the_later_moves() {
     EXPECT_LT(pos.reduction[5], 0);
 }
 
+// The first quiet move of a rook ending cuts off: after it is taken back it
+// becomes a killer of its own ply and earns history for the side that made
+// it, and beta is stored with it.
+void cutoff_updates_killers_and_history() {
+    ASSERT_TRUE(node_at("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 4, 6));
+    EXPECT_EQ(search(-100, 100, 0, 0, NODE_SCOUT), 100);
+    EXPECT_GE(stats.cut_mid_top, 1u);
+    EXPECT_TRUE(row_starts(4, PV_CUT_FIRST, 0, 0));
+    const ht_entry e = ht_read(home_slot());
+    const uint32_t m = e.move & HT_MOVE_BITS;
+    EXPECT_EQ(e.score, 100);
+    EXPECT_EQ(e.flags & (HT_LOWER | HT_ALL_LOW), HT_LOWER);
+    EXPECT_TRUE(same_move(killers[4][0], m));
+    const uint32_t index = (m >> MV_FROM_SHIFT) & 0xFFF;
+    if (!(m & (MV_GOOD | MV_BAD))) {
+        EXPECT_GT(history_bank(WHT, 4)[index], 0u);
+    }
+    EXPECT_EQ(history[BLK][0][index] + history[BLK][1][index], 0u);
+}
+
 void stop_flag_after_the_draw_test() {
     ASSERT_TRUE(node_at(PIECE_UP, 4, 6));
     ctl_stopnow = 1;
@@ -357,6 +372,8 @@ TEST_F(PvSearch, EdgeCases) {
         {"a narrowed first move failing outside is searched again", narrowed_window_searched_again},
         {"ply 5 of iteration 9: n 4 reduces 0, n 6 reduces 1/128", late_move_reduction_rule},
         {"the reduction follows moves_searched", reduction_follows_the_later_moves},
+        {"a cutoff stores beta and updates killers and history after the unmake",
+         cutoff_updates_killers_and_history},
         {"with ctl_stopnow a node returns 32767 after its draw test", stop_flag_after_the_draw_test},
     };
     for (const edge_case& c : cases) {
@@ -368,9 +385,9 @@ TEST_F(PvSearch, EdgeCases) {
 
 // ---- tactics --------------------------------------------------------------------
 
-// Each position has one first move that mates in N (2N - 1 plies: 31998 -
-// 2N + 2... the mated side's ply 2N) or wins the material, found at the
-// depth recorded here in both colours.
+// Each position has one first move that mates in N (scored 32000 - 4N: the
+// mated side is to move at ply 2N) or wins the material, found at the depth
+// recorded here in both colours.
 TEST_F(PvSearch, TacticsInBothColours) {
     struct tactic {
         const char* what;
@@ -451,26 +468,23 @@ TEST_F(PvSearch, PlyGuardKeepsTheSearchInsideThePerPlyArrays) {
 
 // ---- whole searches ---------------------------------------------------------------
 
-// The public positions: a legal best move, a score inside the window, the
-// board and the table as they were.
-TEST_F(PvSearch, PublicPositionsSearchCleanly) {
-#ifdef VARNOTH_SANITIZED
-    const int depth = 4;
-#else
-    const int depth = 5;
-#endif
-    for (const char* fen : public_positions) {
-        SCOPED_TRACE(fen);
-        reset_search_state();
-        ASSERT_TRUE(search_root(fen));
-        const std::vector<uint32_t> legal = legal_moves_here();
-        const int v = deepen(depth);
-        EXPECT_GT(v, -ROOT_WINDOW);
-        EXPECT_LT(v, ROOT_WINDOW);
-        EXPECT_TRUE(has_move(legal, static_cast<uint32_t>(pv[1][0]))) << std::hex << pv[1][0];
-        EXPECT_GT(stats.mid_nodes, 0u);
-        EXPECT_GT(stats.qsce_nodes, 0u);
-    }
+// The public positions to depth 5: a legal best move, a score inside the
+// window, the board and the table as they were after every iteration.
+class PvSearchPublic : public PvSearch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PvSearchPublic, SearchesCleanly) {
+    const char* fen = public_positions[GetParam()];
+    SCOPED_TRACE(fen);
+    ASSERT_TRUE(search_root(fen));
+    const std::vector<uint32_t> legal = legal_moves_here();
+    const int v = deepen(5);
+    EXPECT_GT(v, -ROOT_WINDOW);
+    EXPECT_LT(v, ROOT_WINDOW);
+    EXPECT_TRUE(has_move(legal, static_cast<uint32_t>(pv[1][0]))) << std::hex << pv[1][0];
+    EXPECT_GT(stats.mid_nodes, 0u);
+    EXPECT_GT(stats.qsce_nodes, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(PublicPositions, PvSearchPublic, ::testing::Range(0, 6));
 
 }  // namespace
