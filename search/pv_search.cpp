@@ -212,10 +212,9 @@ void narrow_window(node_t& n) {
 
 // ---- node set-up ----------------------------------------------------------------
 
-// The deeper a node lies below the middle of the iteration, the more the
-// deficit mode trusts its margins: 0 above the last two plies, 1 at the
-// ply before the horizon, 2 at it, 3 beyond; one less under an imbalance
-// extension.
+// What the deficit mode's margins give up near the horizon: 1 at the ply
+// before the iteration's depth, 2 at it, 3 beyond it, 0 above; one less (not
+// below 0) on a path given the imbalance extension.
 int prune_level_of(const node_t& n) {
     const int level = n.ply > iter_depth ? 3 : n.ply == iter_depth ? 2 : n.ply == iter_depth - 1 ? 1 : 0;
     return (n.ext_flags & EXT_IMBALANCE) && level > 0 ? level - 1 : level;
@@ -576,7 +575,9 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
 
     // ---- The move loop ----
     // The first phase lasts until one move other than the null move has been
-    // searched; every move after it is a later move.
+    // searched; every move handed out after it is a later move: counted in
+    // moves_searched and preceded by the clock poll before the pruning
+    // filter sees it.
     bool handed_out = false;  // a move other than the null move came out
     bool first_done = false;
     move_outcome outcome = MOVE_DONE;
