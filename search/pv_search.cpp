@@ -515,7 +515,9 @@ int late_move_reduction(int ply, int n) {
 
 int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     const int ply = pos.ply;
-    assert(ply >= 1 && ply < MAX_PLY);
+    // No path reaches a node past the last pv row: the guard below hands
+    // ply 45 to quiescence, whose last node is at ply 46.
+    assert(ply >= 1 && ply < PV_ROWS);
 
     // ---- Entry ----
     // The ply guard: a node here would make moves whose replies run past the
