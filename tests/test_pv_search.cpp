@@ -276,9 +276,13 @@ void narrowed_window_searched_again() {
         SCOPED_TRACE("fail-high at the narrowed beta");
         ASSERT_TRUE(node_at(PIECE_UP, 1, 5));
         store_home(HT_EXACT | NODE_SCOUT, 0, 0, 1);
+        const uint32_t capture = legal_move("e4d5");
         const int v = search(-2000, 2000, 0, 0, NODE_PV);
         EXPECT_GT(v, 35) << "the narrowed beta came back";
         EXPECT_LT(v, 2000);
+        // The only capture comes first: its fail-high was searched again
+        // instead of cutting off at the narrowed beta.
+        EXPECT_TRUE(same_move(static_cast<uint32_t>(pv[1][0]), capture));
         const ht_entry e = ht_read(home_slot());
         EXPECT_EQ(e.flags & (HT_EXACT | HT_LOWER | HT_UPPER | HT_INUSE), HT_EXACT);
         EXPECT_EQ(e.score, v);
