@@ -103,7 +103,7 @@ inline int file_distance(int a, int b) {
 inline int max_of(int a, int b) { return a > b ? a : b; }
 
 // A side's view of the board: White's named squares turned over for Black
-// (square ^ 56: e1 becomes e8), its castling flags, its tables.
+// (square ^ 56: e1 becomes e8), its forward step and its castling flags.
 struct side_t {
     int turn;
     int forward;           // square step toward the enemy's back rank
