@@ -11,6 +11,7 @@
 
 #include "board/position.h"
 #include "board/tables.h"
+#include "eval/egtb_eval.h"
 #include "eval/eval_hash.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
@@ -30,7 +31,10 @@ constexpr int own_row(int side, int rank) { return side == WHT ? 8 - rank : rank
 
 class WholeEvaluation : public ::testing::Test {
 protected:
-    void SetUp() override { reset_evaluation(1021); }
+    void SetUp() override {
+        reset_evaluation(1021);
+        egtb_enabled = 0;  // tablebases off: the evaluation's own terms alone
+    }
     void TearDown() override { speed_test = 0; }
 
     // Sets the FEN up as a root and evaluates it afresh with the full window.

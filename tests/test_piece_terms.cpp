@@ -146,6 +146,24 @@ const row rows[] = {
     {"Black's hole with a White queen", "2b3k1/8/6p1/8/8/8/8/3Q2K1 w - - 0 1", MIDDLEGAME, 31, 0, 0},
     // The colour flip: White's hole costs 15 in the same case.
     {"White's hole with a Black queen", "3q2k1/8/8/8/8/6P1/8/2B3K1 b - - 0 1", MIDDLEGAME, -16, 0, 0},
+    // Rook a7 with a b-file passer, the Black king on d8 and b7..g7 empty:
+    // 20 (open) + 50, seeing the h7 queen + 24 (Black not castled) + 8 (the
+    // c8 bishop at home). Queen h7 (table 0) on the seventh beside the rook:
+    // + 10. Bishop c8: -8 + 7 for Black. Tropism 2 + 1: + 13.
+    {"rook on the seventh with a passer", "2bk4/R6Q/8/1P6/8/8/8/K7 w - - 0 1", {F_middlegame, 0, 0, 0x02, 0, 0, 0}, 126, 3, 0},
+    // Bishop a3 (table -4, mobility b4..f8 and b2 = 6) before its b2 pawn
+    // with a Black b-pawn: -22, and -5 for the a2 pawn.
+    {"a3 bishop, Black b-pawn", "k7/1p6/8/8/8/B7/PP6/7K w - - 0 1", MIDDLEGAME, -25, 0, 0},
+    // With a Black a-pawn as well: -15; a7 and b7 shield the a8 king: +2.
+    {"a3 bishop, Black a- and b-pawns", "k7/pp6/8/8/8/B7/PP6/7K w - - 0 1", MIDDLEGAME, -16, 0, 0},
+    // Bishop d3 (table 2, mobility 11) in front of the d2 pawn: -18.
+    {"bishop before the d2 pawn", "k7/8/8/8/8/3B4/3P4/7K w - - 0 1", MIDDLEGAME, -5, 0, 0},
+    // King e1 unmoved, h1 rook unmoved, the g-pawn on g3: the bishop on g2
+    // (table 3, mobility 9) covers the hole, + 7.
+    {"e1 king, g2 hole covered", "4k3/8/8/8/8/6P1/5PBP/4K2R w K - 0 1", MIDDLEGAME, 19, 0, 0},
+    // The bishop on b1 instead (table -15, mobility 7): -10; Black has
+    // neither queen nor bishop, so the open g2 adds nothing more.
+    {"e1 king, g2 hole open", "4k3/8/8/8/8/6P1/5P1P/1B2K2R w K - 0 1", MIDDLEGAME, -18, 0, 0},
 };
 
 TEST_F(PieceTerms, HandWorkedTotals) {
@@ -292,7 +310,8 @@ TEST_F(PieceTerms, KingAttackRoundsDownAndCutsTheCurve) {
 }
 
 // Nine queens, ten rooks and more: White's tropism sum is 124, past the
-// curve; the whole evaluation stops at the score limit.
+// curve. The whole evaluation of this position (which stops at the score
+// limit) is pinned with the evaluation hash's tests.
 TEST_F(PieceTerms, TropismSumPastTheCurve) {
     const char* fen = "1NNRRR2/pBNQQQN1/1BQRBRQp/1BNBkBN1/1BQRBRQ1/1BNQNQN1/1BNRRR2/K7 w - - 0 1";
     EXPECT_EQ(terms_of(fen).tropism[WHT], 124);
