@@ -22,6 +22,7 @@
 #include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "book/book_files.h"
+#include "book/book_probe.h"
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
 #include "game/game_record.h"
@@ -110,7 +111,7 @@ void end_edit_mode() {
     ctl_book = 1;
     set_castling_flags();
     initialize_edited_pos();
-    opening_request_placeholder(OPN_SET_POSITION, &pos);
+    opening_request(OPN_SET_POSITION, &pos);
     rep_add();
 }
 
@@ -180,7 +181,7 @@ command_end cmd_st() {
 
 command_end cmd_result() {
     log_flow("Dolaczam gre do ksiazki otwarc.\n", 1);
-    opening_request_placeholder(OPN_RECEIVE_RESULT, &command_args[0]);
+    opening_request(OPN_RECEIVE_RESULT, &command_args[0]);
     return END_DONE;
 }
 
@@ -206,6 +207,8 @@ command_end cmd_load() {
     free_game_history();
     game_ply = 0;
     clear_game_tables();
+    // The book follows the loaded position, not the previous game's.
+    opening_request(OPN_SET_POSITION, &pos);
     ctl_force = 0;
     rep_add();
     return END_GO;

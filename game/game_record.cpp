@@ -17,6 +17,7 @@
 #include "board/stored_positions.h"
 #include "board/tables.h"
 #include "book/book_files.h"
+#include "book/book_probe.h"
 #include "eval/eval_hash.h"
 #include "eval/eval_tables.h"
 #include "eval/pawn_hash.h"
@@ -24,7 +25,6 @@
 #include "game/move_notation.h"
 #include "game/output.h"
 #include "game/root_lists.h"
-#include "game/startup_placeholders.h"
 #include "platform/console.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
@@ -208,7 +208,7 @@ int playmove(uint32_t move, int phase_log, int phase_reset) {
 
     char text[MOVE_TEXT_SIZE];
     move2coord(move, text, sizeof text);
-    opening_request_placeholder(OPN_MAKE_MOVE, text);
+    opening_request(OPN_MAKE_MOVE, text);
     return 1;
 }
 
@@ -237,7 +237,7 @@ int backmove() {
     clear_game_tables();
 
     std::free(node);
-    opening_request_placeholder(OPN_BACK_MOVE, nullptr);
+    opening_request(OPN_BACK_MOVE, nullptr);
     return 1;
 }
 
@@ -255,7 +255,7 @@ int new_game() {
     gen_root_moves(0);
     init_phase_tables();
     clear_game_tables();
-    opening_request_placeholder(OPN_RESET_GAME, nullptr);
+    opening_request(OPN_RESET_GAME, nullptr);
     return 1;
 }
 

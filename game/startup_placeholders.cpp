@@ -24,8 +24,3 @@ void time_handler_placeholder(int centiseconds) {
 void start_script_placeholder(int code) {
     (void)code;
 }
-
-int opening_request_placeholder(int request, void* arg) {
-    (void)arg;
-    return request == OPN_NEXT_MOVE ? -1 : 0;
-}

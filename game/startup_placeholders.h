@@ -19,17 +19,3 @@ void time_handler_placeholder(int centiseconds);
 // Starts the self-test script of "autotune" or "lapuce2" (the command
 // code). Does nothing yet.
 void start_script_placeholder(int code);
-
-// Requests to the book: a move was played (arg: its coordinate text), the
-// next book move (arg: a buffer for its coordinate text), a new game, a move
-// taken back, an edited position (arg: pos), a game result (arg: the result
-// code).
-constexpr int OPN_MAKE_MOVE = 1;
-constexpr int OPN_NEXT_MOVE = 2;
-constexpr int OPN_RESET_GAME = 3;
-constexpr int OPN_BACK_MOVE = 4;
-constexpr int OPN_SET_POSITION = 5;
-constexpr int OPN_RECEIVE_RESULT = 7;
-// opening_request: the book's answer to a request. This stand-in is an
-// empty book: -1 (no move) for OPN_NEXT_MOVE, 0 for every other request.
-int opening_request_placeholder(int request, void* arg);
