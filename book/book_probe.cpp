@@ -59,11 +59,21 @@ int32_t find_book_position(const book_position& p) {
     return find_position(idx_file, static_cast<uint32_t>(p.key), static_cast<uint32_t>(p.key >> 32), p.flags);
 }
 
-// The text of a chosen candidate into the caller's buffer.
-void hand_out(const move_node* chosen, char* buf) {
+// Picks a candidate and hands its text out in the caller's buffer; when the
+// pick gives none, the buffer gets an empty text and the request fails with
+// the warning and the state.
+int hand_out_pick(char* buf, const char* none_warning, opn_state_t none_state) {
+    const move_node* chosen = pick_candidate();
+    opn_total = sum_weights();
+    if (chosen == nullptr) {
+        buf[0] = '\0';
+        return fail(none_warning, none_state);
+    }
     const size_t n = strnlen(chosen->move, OPENING_TEXT_SIZE - 1);
     memcpy(buf, chosen->move, n);
     buf[n] = '\0';
+    opn_state = OPN_ST_MOVE_GIVEN;
+    return 0;
 }
 
 // ---- loading the candidates ----
@@ -149,15 +159,8 @@ int make_move_request(const char* text) {
 int next_candidate(char* buf) {
     if (count_candidates() <= opn_tried)
         return fail("warning : opening_request() 15 - OPN_NEXT_MOVE!\n", OPN_ST_EXHAUSTED);
-    const move_node* chosen = pick_candidate();
-    opn_total = sum_weights();
-    if (chosen == nullptr) {
-        buf[0] = '\0';
-        return fail("warning : opening_request() 16 - OPN_NEXT_MOVE!\n", OPN_ST_EXHAUSTED);
-    }
-    hand_out(chosen, buf);
+    if (hand_out_pick(buf, "warning : opening_request() 16 - OPN_NEXT_MOVE!\n", OPN_ST_EXHAUSTED) != 0) return -1;
     opn_tried += 1;
-    opn_state = OPN_ST_MOVE_GIVEN;
     return 0;
 }
 
@@ -174,15 +177,8 @@ int first_candidate(char* buf) {
     if (candidates == nullptr) return fail("warning : opening_request() 13 - OPN_NEXT_MOVE!\n", OPN_ST_OUT_OF_BOOK);
     compute_weights(opn_position.flags & F_stm);
     opn_total = sum_weights();
-    const move_node* chosen = pick_candidate();
-    opn_total = sum_weights();
-    if (chosen == nullptr) {
-        buf[0] = '\0';
-        return fail("warning : opening_request() 14 - OPN_NEXT_MOVE!\n", OPN_ST_OUT_OF_BOOK);
-    }
-    hand_out(chosen, buf);
+    if (hand_out_pick(buf, "warning : opening_request() 14 - OPN_NEXT_MOVE!\n", OPN_ST_OUT_OF_BOOK) != 0) return -1;
     opn_tried = 1;
-    opn_state = OPN_ST_MOVE_GIVEN;
     return 0;
 }
 

@@ -159,6 +159,17 @@ protected:
         end_game_test(dir);
     }
 
+    // A new empty book in place of the test's book, and a new game.
+    ::testing::AssertionResult fresh_book() {
+        close_files();
+        std::filesystem::remove(dir + "/idx");
+        std::filesystem::remove(dir + "/dat");
+        if (open_files(dir.c_str(), dir.c_str()) != 0) return ::testing::AssertionFailure() << "cannot open";
+        candidate_allocs_left = -1;
+        new_game();
+        return ::testing::AssertionSuccess();
+    }
+
     std::vector<std::string> traces() const { return logged_traces(dir); }
     void clear_traces() const { std::filesystem::remove(dir + "/err.1"); }
 

@@ -194,7 +194,7 @@ TEST_F(BookPlay, FailedRequestsGoToTheErrorState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(idx_file != nullptr || open_files(dir.c_str(), dir.c_str()) == 0, true);
+        if (idx_file == nullptr) ASSERT_EQ(open_files(dir.c_str(), dir.c_str()), 0);
         pos_stack_refuse_alloc = 0;
         new_game();
         c.set_up();
@@ -283,12 +283,7 @@ TEST_F(BookPlay, FirstRequestWithoutAMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        close_files();
-        std::filesystem::remove(dir + "/idx");
-        std::filesystem::remove(dir + "/dat");
-        ASSERT_EQ(open_files(dir.c_str(), dir.c_str()), 0);
-        candidate_allocs_left = -1;
-        new_game();
+        ASSERT_TRUE(fresh_book());
         ASSERT_TRUE(play_text("e2e4"));
         seed_book_choice(SEED);
         c.set_up();
@@ -437,11 +432,7 @@ TEST_F(BookPlay, CandidatesFollowTheRecordChain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        close_files();
-        std::filesystem::remove(dir + "/idx");
-        std::filesystem::remove(dir + "/dat");
-        ASSERT_EQ(open_files(dir.c_str(), dir.c_str()), 0);
-        new_game();
+        ASSERT_TRUE(fresh_book());
         c.set_up();
         clear_traces();
         book_position start;
