@@ -194,7 +194,9 @@ TEST_F(BookPlay, FailedRequestsGoToTheErrorState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (idx_file == nullptr) ASSERT_EQ(open_files(dir.c_str(), dir.c_str()), 0);
+        if (idx_file == nullptr) {
+            ASSERT_EQ(open_files(dir.c_str(), dir.c_str()), 0);
+        }
         pos_stack_refuse_alloc = 0;
         new_game();
         c.set_up();
