@@ -32,19 +32,22 @@ const std::string refused_move = "opening_request() 02 - OPN_MAKE_MOVE!\n";
 TEST(BookSession, ResultEndsTheBooksGameUntilTheNextOne) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    for (const char* line : {"xboard", "new", "force"}) s.send(line);
-    EXPECT_TRUE(s.expect_played("e2e4"));
+    s.send("xboard");
+    EXPECT_TRUE(s.expect_quiet());
     const std::string idx = s.dir() + "/idx";
     // A new book's header counts no entry until it is written.
     EXPECT_EQ(read_file(idx).substr(0, 16), golden(GOLDEN_NEW_IDX, 16));
 
+    // Start-up leaves the book in a new game (the speed measurement's): the
+    // result ends it.
     s.send("result 1-0");
     EXPECT_TRUE(s.expect_quiet());
     EXPECT_EQ(read_file(idx).substr(0, 16), golden(GOLDEN_CLOSED_HEADER, sizeof GOLDEN_CLOSED_HEADER));
     EXPECT_NE(s.log("flow.1").find("Dolaczam gre do ksiazki otwarc.\n"), std::string::npos);
 
     // The book refuses the moves of the ended game...
-    EXPECT_TRUE(s.expect_played("e7e5"));
+    s.send("force");
+    EXPECT_TRUE(s.expect_played("e2e4"));
     EXPECT_EQ(count_of(s.log("err.1"), refused_move), 1u);
     // ...but follows the next one,
     for (const char* line : {"new", "force"}) s.send(line);
