@@ -109,15 +109,19 @@ int check_edited_pos() {
 
     // No move can answer a check by three pieces, and the check information
     // records only two checkers: evasions would walk the king along the
-    // line of the third. Such a position cannot arise in a game.
+    // line of the third. It also records one checking knight and one
+    // checking pawn at most, so two checking knights or two checking pawns
+    // would pass for a single check, answered by taking one of them. No such
+    // position can arise in a game.
     trgtk_t own{};
     const int s = pos.stm;
     const int o = s ^ 1;
     fill_trgtk(&own, pos.ksq[s], s);
+    const uint64_t knights = own.brdchkS & pos.brdS[o];
+    const uint64_t pawns = own.brdchkP & pos.brdP[o];
     const uint64_t checkers = (own.brdchkG & (pos.brdG[o] | pos.brdH[o])) |
-                              (own.brdchkW & (pos.brdW[o] | pos.brdH[o])) |
-                              (own.brdchkS & pos.brdS[o]) | (own.brdchkP & pos.brdP[o]);
-    return popcnt64(checkers) > 2 ? 0 : 1;
+                              (own.brdchkW & (pos.brdW[o] | pos.brdH[o])) | knights | pawns;
+    return popcnt64(checkers) > 2 || popcnt64(knights) > 1 || popcnt64(pawns) > 1 ? 0 : 1;
 }
 
 void set_castling_flags() {

@@ -21,6 +21,8 @@ FILE* dat_file = nullptr;
 dat_entry cur_dat;
 int32_t cur_dat_index = 0;
 char idx_path[BOOK_PATH_SIZE];
+int64_t book_writes = 0;
+void (*book_write_hook)(int64_t count) = nullptr;
 
 namespace {
 
@@ -39,8 +41,12 @@ bool read_bytes(FILE* f, unsigned char* buf, size_t n) {
     return fread(buf, 1, n, f) == n;
 }
 
+// Written and flushed, so that the file sees the writes of both streams in
+// the order they were made.
 bool write_bytes(FILE* f, const unsigned char* buf, size_t n) {
-    return fwrite(buf, 1, n, f) == n;
+    const bool ok = fwrite(buf, 1, n, f) == n && fflush(f) == 0;
+    if (ok) count_book_write();
+    return ok;
 }
 
 bool read_idx_entry(FILE* idx, idx_entry* e) {
@@ -86,17 +92,23 @@ void close_both() {
     dat_file = nullptr;
 }
 
-// A new book: the header (count 0 on disk until the first close), the root
-// record and the root's index entry.
+// A new book: the root record, then the index header (count 0 on disk until
+// the first close) and the root's entry in one write. A process killed on
+// the way leaves an empty index, which the next open takes for a new book
+// again, never an index without its root or a root entry without its record.
 bool create_book(const book_position& start) {
-    idx_hdr = {0, IDX_FIRST_OFFSET, 0, 0};
-    if (!write_idx_header(idx_file, idx_hdr)) return false;
     const uint32_t key_lo = static_cast<uint32_t>(start.key);
     const uint32_t key_hi = static_cast<uint32_t>(start.key >> 32);
     cur_dat = blank_dat_entry(key_lo, key_hi, 0);
     cur_dat_index = 0;
     if (write_dat_entry(dat_file, 0, cur_dat) != 0) return false;
-    return create_idx_entry(idx_file, key_lo, key_hi, 0, 0) == 0;
+    idx_hdr = {0, IDX_FIRST_OFFSET, 0, 0};
+    unsigned char b[IDX_HEADER_SIZE + IDX_ENTRY_SIZE];
+    encode_idx_header(idx_hdr, b);
+    encode_idx_entry({0, 0, key_lo, key_hi}, b + IDX_HEADER_SIZE);
+    if (!book_seek(idx_file, 0) || !write_bytes(idx_file, b, sizeof b)) return false;
+    idx_hdr.count = 1;
+    return true;
 }
 
 // An existing book. The header is trusted only where the file agrees: its
@@ -129,6 +141,11 @@ bool adopt_book(const book_position& start, int64_t size) {
 }
 
 }  // namespace
+
+void count_book_write() {
+    ++book_writes;
+    if (book_write_hook != nullptr) book_write_hook(book_writes);
+}
 
 bool book_seek(FILE* f, int64_t offset) {
     return offset >= 0 && fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;

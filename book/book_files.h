@@ -20,6 +20,12 @@
 //   - Nothing of the index is held in memory but the header.
 //   - Record numbers and offsets are 64-bit on the way to the file; a record
 //     number outside the file is a failed read.
+//   - Every write to idx or dat is flushed before the call returns. The two
+//     streams' buffers promise no order between them, and the order of the
+//     writes is what protects a book whose process is killed: a new book's
+//     root record before its index, a record before the index entry or link
+//     that names it, entries the header does not count yet adopted at the
+//     next open, the sorted index put in place by a rename.
 //
 // Failures write their trace (the function's name, "()", a number) through
 // log_error with a time stamp and return -1, unless said otherwise.
@@ -94,6 +100,15 @@ void set_slot_move(dat_entry& rec, int slot, const char* move);
 // own); one past the file fails in read_dat_entry. Forward links make every
 // chain end.
 int read_linked_entry(FILE* dat, int32_t from, const dat_entry& rec, dat_entry* next, int32_t* next_index);
+
+// ---- Counted writes --------------------------------------------------------------
+// Every write that has reached a book file (a flushed write to idx or dat; a
+// write, the close and the rename of the sorter's sibling) adds one to
+// book_writes and then calls book_write_hook, when set, with the new count.
+// Tests set the hook to end the process at a chosen write, as a kill would.
+extern int64_t book_writes;
+extern void (*book_write_hook)(int64_t count);
+void count_book_write();
 
 // ---- 64-bit positioning ----------------------------------------------------------
 bool book_seek(FILE* f, int64_t offset);

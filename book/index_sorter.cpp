@@ -185,10 +185,12 @@ int write_sibling(const char* sibling, FILE* sorted, const idx_header& h) {
     if (!book_seek(sorted, 0)) failed = 3;
     else if (fwrite(head, 1, sizeof head, out) != sizeof head) failed = 4;
     else if ((buf = static_cast<unsigned char*>(calloc(COPY_BLOCK, 1))) == nullptr) failed = -4;  // 04a
+    if (failed == 0) count_book_write();
     while (failed == 0) {
         const size_t got = fread(buf, 1, COPY_BLOCK, sorted);
         if (got == 0) break;
         if (fwrite(buf, 1, got, out) != got) failed = 5;
+        else count_book_write();
         copied += static_cast<int64_t>(got);
     }
     free(buf);
@@ -196,6 +198,7 @@ int write_sibling(const char* sibling, FILE* sorted, const idx_header& h) {
     if (failed == 0 && copied != int64_t{IDX_ENTRY_SIZE} * h.count) failed = 6;
     if (fflush(out) != 0 && failed == 0) failed = 7;
     if (fclose(out) != 0 && failed == 0) failed = 7;
+    if (failed == 0) count_book_write();
     return failed;
 }
 
@@ -215,7 +218,10 @@ int merge_do(FILE* idx) {
         failed = 2;
     else failed = write_sibling(sibling, sorted, h);
     fclose(sorted);
-    if (failed == 0 && rename(sibling, idx_path) != 0) failed = 8;
+    if (failed == 0) {
+        if (rename(sibling, idx_path) != 0) failed = 8;
+        else count_book_write();
+    }
     if (failed != 0) {
         if (failed != 2) remove(sibling);
         if (failed == -4) log_error("merge_do() 04a\n", 1);

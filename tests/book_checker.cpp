@@ -108,7 +108,7 @@ std::string read_book_image(const std::string& idx_path, const std::string& dat_
     return "";
 }
 
-std::string check_book_image(const book_image& b, uint64_t start_key) {
+std::string check_book_image(const book_image& b, uint64_t start_key, book_rules rules) {
     const int64_t nent = static_cast<int64_t>(b.entries.size());
     const int64_t nrec = static_cast<int64_t>(b.records.size());
     if ((b.idx_size - 16) % 16 != 0) return "idx ends in a partial entry";
@@ -161,7 +161,7 @@ std::string check_book_image(const book_image& b, uint64_t start_key) {
         if (c.key_lo != r.key_lo || c.key_hi != r.key_hi || c.flags != r.flags)
             return say("continuation %lld has another key or flags than record %lld", link, n);
     }
-    for (int64_t n = 0; n < nrec; ++n)
+    for (int64_t n = 0; rules == BOOK_CLEAN && n < nrec; ++n)
         if (!entry_records.count(n) && !continuations.count(n)) return say("record %lld is neither an entry's nor a continuation", n);
 
     // No move twice along a position's chain.
@@ -177,9 +177,9 @@ std::string check_book_image(const book_image& b, uint64_t start_key) {
     return "";
 }
 
-std::string check_book_files(const std::string& idx_path, const std::string& dat_path) {
+std::string check_book_files(const std::string& idx_path, const std::string& dat_path, book_rules rules) {
     book_image image;
     const std::string fault = read_book_image(idx_path, dat_path, &image);
     if (!fault.empty()) return fault;
-    return check_book_image(image, GOLDEN_START_KEY);
+    return check_book_image(image, GOLDEN_START_KEY, rules);
 }

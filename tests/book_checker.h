@@ -20,7 +20,10 @@
 //     0) behind two moves, pointing forward and inside the file, to a record
 //     with the same key and flags that no other link names; no move twice in
 //     a position's chain.
-//   - every record is an entry's record or a continuation.
+//   - every record is an entry's record or a continuation; after a killed
+//     run (BOOK_AFTER_KILL) records that nothing names are allowed too: a
+//     record is written before the entry or link that names it, so a kill
+//     between the two leaves it behind, unread, for good.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,10 +60,12 @@ struct book_image {
 
 // Reads both files into the image; "" or what could not be read.
 std::string read_book_image(const std::string& idx_path, const std::string& dat_path, book_image* image);
+enum book_rules { BOOK_CLEAN, BOOK_AFTER_KILL };
+
 // Checks the rules above on an image; "" or the first fault.
-std::string check_book_image(const book_image& image, uint64_t start_key);
+std::string check_book_image(const book_image& image, uint64_t start_key, book_rules rules = BOOK_CLEAN);
 // Both steps, with the book's start key.
-std::string check_book_files(const std::string& idx_path, const std::string& dat_path);
+std::string check_book_files(const std::string& idx_path, const std::string& dat_path, book_rules rules = BOOK_CLEAN);
 
 // The move text of a slot ("" when empty or a link) and the link of slot 2
 // (-1 when none).

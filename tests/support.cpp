@@ -252,6 +252,8 @@ std::string compare_board_state(const position& e, const position& a) {
     for (int i = 0; i < e.ply && i < MAX_PLY; ++i)
         if (e.crntmv[i] != a.crntmv[i])
             return fmt("crntmv[%d]: have 0x%08X, expected 0x%08X", i, a.crntmv[i], e.crntmv[i]);
+    // The slot-by-slot walk only to name a difference.
+    if (memcmp(e.rep_table, a.rep_table, sizeof e.rep_table) == 0) return "";
     for (int s = 0; s < 2; ++s)
         for (int b = 0; b < REP_BUCKETS; ++b)
             for (int k = 0; k < REP_SLOTS; ++k) {

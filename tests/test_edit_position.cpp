@@ -107,6 +107,9 @@ TEST_F(EditPosition, Validation) {
         {"4k3/8/8/8/8/8/8/4R1K1", BLK, 1},               // the side to move in check
         {"4k3/8/3N4/8/8/8/8/4R1K1", BLK, 1},             // ... by two pieces
         {"4k3/8/3N4/7B/8/8/8/4R1K1", BLK, 0},            // ... by three: impossible
+        {"8/3p1p2/4K3/8/8/8/8/k7", WHT, 0},              // ... by two pawns: impossible
+        {"8/8/3n4/8/4K3/2n5/8/k7", WHT, 0},              // ... by two knights: impossible
+        {"8/3p4/4K3/2n5/8/8/8/k7", WHT, 1},              // ... by a knight and a pawn
         {"8/8/8/3kK3/8/8/8/8", WHT, 0},                  // kings side by side
         {"8/8/8/3k1K2/8/8/8/8", WHT, 1},                 // one square between them
     };

@@ -1,0 +1,37 @@
+#pragma once
+// Every control flag, the edit state and the mailbox at their start values,
+// release 1.58: the state a test of the pre-parser and the executor (or a
+// fuzzed protocol session) starts from.
+
+#include <cstring>
+
+#include "board/release.h"
+#include "game/command_executor.h"
+#include "game/command_mailbox.h"
+#include "game/command_parser.h"
+#include "platform/clock.h"
+#include "search/search_control.h"
+
+inline void reset_command_state() {
+    set_release(REL_158);
+    command_pending.store(0);
+    command_run = 0;
+    command_code = 0;
+    std::memset(command_args, 0, sizeof command_args);
+    command_move = 0;
+    std::memset(command_text, 0, sizeof command_text);
+    ctl_xboard.store(0);
+    ctl_accept_moves.store(0);
+    ctl_edit.store(0);
+    ctl_ics.store(0);
+    ctl_pondering.store(0);
+    ctl_thinking = ctl_waiting = ctl_stopnow = ctl_exit_to_main = ctl_time_elapsed = 0;
+    ctl_force = 0;
+    ctl_ponder = ctl_post = ctl_book = 1;
+    edit_colour = 0;
+    engine_colour = 0;
+    st_seconds = 600;
+    time_budget = 0;
+    move_start_cs = ponder_stop_cs = 0;
+    command_clock_ms = time_ms;
+}
