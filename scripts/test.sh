@@ -4,6 +4,7 @@
 # tests that run the engine's threads once more under ThreadSanitizer. Between
 # them the whole tree is built once with clang, added to a small outside
 # project, whose program then counts legal moves through the core library.
+# Last, each fuzz target runs for a short time (FUZZ_SECONDS, 30 by default).
 # Warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,3 +30,6 @@ ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF
 cmake --build build-tsan -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Session|Mailbox|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
+
+# The fuzz targets in their clang tree, each from its seeds for a short run.
+FUZZ_BUILD_JOBS="$jobs" scripts/fuzz.sh all "${FUZZ_SECONDS:-30}"

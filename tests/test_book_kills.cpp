@@ -5,6 +5,7 @@
 // with the book as a user would.
 
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,12 @@ void collect_move(int game, const char* move, const book_position& after) {
 }
 
 int64_t armed_write = 0;
+
+// Bytes of either book stream still in the process when a write is counted.
+size_t left_in_buffers = 0;
+void note_pending(int64_t) {
+    left_in_buffers += (idx_file != nullptr ? __fpending(idx_file) : 0) + (dat_file != nullptr ? __fpending(dat_file) : 0);
+}
 
 void kill_at_armed_write(int64_t count) {
     if (count == armed_write) raise(SIGKILL);
@@ -183,12 +190,15 @@ protected:
         for (const auto& [key, p] : game_positions) {
             const int found = book_moves_of(p, &moves);
             ASSERT_GE(found, 0) << when;
-            if (complete) ASSERT_EQ(found, 1) << when;
+            if (complete) {
+                ASSERT_EQ(found, 1) << when;
+            }
             const auto played = game_moves.find(key);
             for (const std::string& m : moves)
                 ASSERT_TRUE(played != game_moves.end() && played->second.count(m)) << when << ": book move " << m;
-            if (complete && played != game_moves.end())
+            if (complete && played != game_moves.end()) {
                 ASSERT_EQ(std::set<std::string>(moves.begin(), moves.end()), played->second) << when;
+            }
         }
     }
 
@@ -230,6 +240,19 @@ protected:
 };
 
 }  // namespace
+
+// The order of the writes protects a killed run only if each write has left
+// the process before the next one is made, whichever stream it went to.
+TEST_F(BookKills, EveryWriteHasLeftTheProcessWhenTheNextBegins) {
+    left_in_buffers = 0;
+    book_writes = 0;
+    book_write_hook = note_pending;
+    ASSERT_EQ(import_run(), 0);
+    ASSERT_EQ(sort_run(), 0);
+    book_write_hook = nullptr;
+    EXPECT_GT(book_writes, static_cast<int64_t>(100));
+    EXPECT_EQ(left_in_buffers, 0u);
+}
 
 TEST_F(BookKills, ImportKilledAtEveryWriteLeavesABookToGoOnWith) {
     collect_game_positions();
