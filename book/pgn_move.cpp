@@ -3,6 +3,7 @@
 
 #include "book/pgn_move.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "board/tables.h"
@@ -227,7 +228,11 @@ int parse_pgn_move(const book_position& p, char* word) {
     // name no square.
     const size_t t = static_cast<size_t>(form->target);
     const bool long_enough = t + 2 <= n && (form->promotion < 0 || static_cast<size_t>(form->promotion) < n);
-    if (!long_enough || !is_file_letter(word[t]) || !is_rank_digit(word[t + 1])) {
+    // A promotion is written with a letter. The book stores the character
+    // as it stands, and the piece on the origin is not tested: a piece move
+    // read from a pawn's word would otherwise carry any byte into the file.
+    const bool letter = form->promotion < 0 || (long_enough && isalpha(static_cast<unsigned char>(word[form->promotion])));
+    if (!long_enough || !letter || !is_file_letter(word[t]) || !is_rank_digit(word[t + 1])) {
         log_error(form->trace, 1);
         return -1;
     }

@@ -19,8 +19,8 @@
 //     piece there is the one that moves;
 //   - double disambiguation ("Qh4xe1", "Qh4e1") cannot be read.
 // Words whose target is not a file letter and a rank digit, words too short
-// for their row and pawn origins off the board are unresolvable before any
-// square is computed.
+// for their row, promotions not written with a letter and pawn origins off
+// the board are unresolvable before any square is computed.
 #include <cstdint>
 
 #include "book/book_position.h"

@@ -132,6 +132,8 @@ TEST_F(PgnMove, UnreadableWordsFailWithTheirRowsTrace) {
         {"Nxe5", start, "01a"},
         {"Bh4", start, "01d"},
         {"axb1=Q", start, "01h"},    // White's capture onto its first rank
+        {"exd8=1", start, "01h"},    // a promotion is written with a letter
+        {"d8=\x1c", start, "01g"},
         {"Rz9", start, "01d"},
     };
     for (const auto& c : cases) {
