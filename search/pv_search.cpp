@@ -23,6 +23,7 @@
 #include "search/killers.h"
 #include "search/move_pickers.h"
 #include "search/pv_table.h"
+#include "search/search_node.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
 #include "search/threats.h"
@@ -31,12 +32,6 @@
 namespace {
 
 // ---- constants ------------------------------------------------------------------
-
-constexpr int ONE_PLY = 128;
-// Scores are even (a pawn is 200): a zero window is two wide.
-constexpr int ZERO_WINDOW = 2;
-// An exact stored score narrows the window to this much either side of it.
-constexpr int EXACT_NARROW_MARGIN = 35;
 
 // Internal iterative deepening, in single precision like the remaining depth.
 constexpr float IID_MIN_REMAINING = 1.95f;  // inside a running IID search
@@ -107,28 +102,6 @@ struct node_t {
 
 enum move_outcome { MOVE_DONE, MOVE_CUTOFF, MOVE_STOPPED };
 
-inline bool is_stop_value(int v) { return v == SEARCH_STOPPED || v == -SEARCH_STOPPED; }
-
-inline int mated_at(int ply) { return 2 * ply - 32000; }
-
-// Whole plies left at `depth`, dividing toward zero like every depth here.
-inline int depth_left_of(int ply, int depth) {
-    return std::abs(ply - depth / ONE_PLY - iter_depth);
-}
-
-// ---- entry ----------------------------------------------------------------------
-
-// A settled score returned fail-hard: alpha below the window, beta at or
-// above it.
-inline int within_window(int s, int alpha, int beta) {
-    const int v = std::max(s, alpha);
-    return v >= beta ? beta : v;
-}
-
-inline bool rule_draw() {
-    return (pos.flags & F_rep) != 0 || pos.fifty >= 100;
-}
-
 // ---- internal iterative deepening -----------------------------------------------
 
 // Without a move of its own in the table, a deep enough node first searches
@@ -149,67 +122,6 @@ void internal_iterative_deepening(node_t& n, float remaining) {
     n.entry = ht_probe(n.node_kind, n.result);
 }
 
-// ---- hash bounds ----------------------------------------------------------------
-
-// A usable stored score either settles the node (true, its score in `score`)
-// or tightens the window it bounds.
-bool hash_cutoff(node_t& n, int& score) {
-    if (!(n.result & HTR_SCORE)) return false;
-    ++stats.ht_score_tests;
-    const ht_entry e = ht_read(n.entry);
-    const int s = e.score;
-    if (e.flags & HT_LOWER) {
-        if (s < n.beta) {
-            n.alpha = std::max(n.alpha, s);
-            return false;
-        }
-        score = n.beta;
-    } else if (e.flags & HT_UPPER) {
-        if (s > n.alpha) {
-            n.beta = std::min(n.beta, s);
-            return false;
-        }
-        score = n.alpha;
-    } else if (e.flags & HT_EXACT) {
-        score = s;
-    } else {
-        return false;
-    }
-    ++stats.cut_ht;
-    ht_release(n.entry, n.result);
-    if (n.result & HTR_PV_ROW) pv_mark(n.ply, static_cast<int>(e.move & HT_MOVE_BITS), PV_HT);
-    return true;
-}
-
-// A stored score that may not cut off narrows the window around itself
-// instead (once per path): a bound beyond the window leaves a zero window at
-// its edge, and an exact score inside it a window of its own, which may be
-// wider than the node's. A first move failing outside a narrowed edge is
-// searched again with the edge the node was called with.
-void narrow_window(node_t& n) {
-    if (!(n.result & HTR_NARROW) || (n.ext_flags & EXT_NARROWED)) return;
-    const ht_entry e = ht_read(n.entry);
-    const int s = e.score;
-    const bool exact = (e.flags & HT_EXACT) != 0;
-    if ((e.flags & HT_LOWER) || (exact && s >= n.beta)) {
-        if (s < n.beta)
-            n.alpha = s;
-        else if (n.alpha <= n.beta - ZERO_WINDOW)
-            n.alpha = n.beta - ZERO_WINDOW;
-    } else if ((e.flags & HT_UPPER) || (exact && s <= n.alpha)) {
-        if (s > n.alpha)
-            n.beta = s;
-        else if (n.alpha + ZERO_WINDOW < n.beta)
-            n.beta = n.alpha + ZERO_WINDOW;
-    } else if (exact) {
-        n.alpha = s - EXACT_NARROW_MARGIN;
-        n.beta = s + EXACT_NARROW_MARGIN;
-    }
-    n.alpha_changed = n.alpha != n.a0;
-    n.beta_changed = n.beta != n.b0;
-    if (n.beta - n.alpha <= ZERO_WINDOW) n.child_flags |= EXT_NARROWED;
-}
-
 // ---- node set-up ----------------------------------------------------------------
 
 // What the deficit mode's margins give up near the horizon: 1 at the ply
@@ -226,19 +138,7 @@ int prune_level_of(const node_t& n) {
 // extension and where it stands against the horizon.
 void set_up_node(node_t& n, movlist_t& ml) {
     const int ply = n.ply;
-    check_info(1);
-    n.in_check = pos.incheck[ply] != 0;
-    reset_search_fields(ml, n.node_kind);
-    pos.moves_searched[ply] = 0;
-    pos.reduction[ply] = 0;
-    pos.attack_summary[ply].built = 0;
-    pos.btbat[ply].done = 0;
-    build_btbat();
-
-    update_move_masks();
-    ml.killer_idx = static_cast<int8_t>(killer_slot[ply] == 0 ? KILLERS_PER_PLY - 1 : killer_slot[ply] - 1);
-    std::memcpy(ml.killer_copy, killers[ply], sizeof ml.killer_copy);
-    ml.threats_done = find_threats(pos.stm ^ 1, ml, pos.btbat[ply], pos.stm);
+    n.in_check = node_set_up(ply, ml, n.node_kind);
 
     extensions(n.ext_flags, n.child_flags, n.depth, n.ext, pos.movlist);
     const int extended = n.depth + n.ext;
@@ -301,17 +201,6 @@ void imbalance_extension(node_t& n) {
         n.child_flags |= EXT_IMBALANCE;
         n.ext += ext_amount[0];
     }
-}
-
-// The middle ply of a PV line: its first move's subtree gets at least one
-// and a half plies of extension (one and three quarters once it has one).
-void pv_middle_extension(node_t& n) {
-    if (n.node_kind != NODE_PV || n.ply != (iter_depth + 1) / 2) return;
-    n.child_flags |= EXT_PV_MIDDLE;
-    const int e = ext_amount[0];
-    const int d = n.depth + n.ext;
-    const int target = d < e ? 3 * e / 2 : e + 3 * e / 4;
-    if (d < target) n.ext = target - n.depth;
 }
 
 // ---- the child's search ---------------------------------------------------------
@@ -384,24 +273,6 @@ void raise_alpha(node_t& n, uint32_t m, int v) {
     n.result &= ~HTR_ALL_LOW;
     update_killers(n.ply, m);
     update_history(m, 0);
-}
-
-// The fail-high came at a beta the table had narrowed: the move goes on up
-// to the beta the node was called with.
-void undo_beta_narrowing(node_t& n, uint32_t m) {
-    n.alpha = n.beta;
-    n.beta = n.b0;
-    n.beta_changed = false;
-    n.child_flags &= ~EXT_NARROWED;
-    pv_take_line(n.ply, m);
-}
-
-// The first move failed low at an alpha the table had narrowed.
-void undo_alpha_narrowing(node_t& n) {
-    n.alpha = n.a0;
-    n.child_flags &= ~EXT_NARROWED;
-    n.alpha_changed = false;
-    ++stats.re_search;
 }
 
 // ---- the moves ------------------------------------------------------------------

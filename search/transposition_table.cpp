@@ -187,3 +187,10 @@ void ht_clear_entry(int result, unsigned char* entry) {
     else
         ht_release(entry, result);
 }
+
+int ht_held_slots() {
+    int held = 0;
+    for (int i = 0; i < ht_slots(); ++i)
+        if (ht_flags(ht_slot(static_cast<uint32_t>(i))) & HT_INUSE) ++held;
+    return held;
+}

@@ -145,3 +145,7 @@ void ht_release(unsigned char* entry, int result);
 
 // Zeroes the whole slot when `result` has HTR_STORE, else releases it.
 void ht_clear_entry(int result, unsigned char* entry);
+
+// The number of slots marked HT_INUSE: 0 after a finished iteration, since
+// every node stores into or releases the slot it held.
+int ht_held_slots();
