@@ -5,8 +5,6 @@
 #include "game/startup_placeholders.h"
 #include "platform/clock.h"
 
-int speed_index = 250000;
-
 namespace {
 
 void evaluate_batch() {

@@ -5,14 +5,25 @@
 // right afterwards. Main thread only; the input poll runs nested inside the
 // search.
 //
-// Until the root search builds the real poll, check_time is a seam that
-// never stops a search and never asks for input, so the input poll is never
-// reached. The real check_time replaces the body in search/clock_poll.cpp
-// and keeps this declaration.
+// The poll is cheap: it reads the clock only once a tenth of speed_index
+// quiescence nodes has passed since its last reading (its node clock is
+// stats.qsce_nodes). A reading may end the move: while the engine thinks on
+// its own move (in xboard mode only once a "time" command has come), after
+// an iteration of depth 5 or more, it sets ctl_time_elapsed when the move
+// has used more than 95 % of time_budget (xboard mode) or more than
+// st_seconds (console mode), counted from move_start_cs. Otherwise it lets
+// the caller look at the input at most every 200 ms.
+#include <cstdint>
 
-// 1 when the caller may look at the input now, else 0. With reset 1 the
-// poll restarts its node clock (once per iteration, from the root).
+// 1 when the caller may look at the input now, else 0. With reset 1 (once
+// per iteration, from the root) the poll restarts its node clock, reads the
+// clock and answers 1 unless the move's time is up.
 int check_time(int reset);
+
+// Where the search reads the time, in milliseconds: the poll, and the root's
+// restart of the move's clock while pondering. time_ms unless a test puts a
+// clock of its own here.
+extern int64_t (*search_clock_ms)();
 
 // The input poll the searches run when check_time answers 1. Game control
 // points it at check_input at start-up (the search cannot reach game/

@@ -53,6 +53,11 @@ extern int64_t st_seconds;      // seconds per move in console mode ("st"; 600)
 extern int clock_cs[2];         // the engine's clock, in the slot engine_colour
 extern int engine_colour;       // 1 after "white", 0 after "black" and "new"
 
+// The machine speed index (evaluations per 1.2 s, measured at start-up):
+// the clock poll reads the clock every speed_index / 10 quiescence nodes.
+// 250000 until measured; 0 shows a blank usage line.
+extern int speed_index;
+
 // 1 when the engine's clock holds more than 24000 centiseconds (four
 // minutes): the long-clock gate of pondering, the time bonus and the
 // root's time extension.
