@@ -1,0 +1,3 @@
+#include "search/thinking_hook.h"
+
+void (*print_pv_hook)(int, int, uint32_t, int*, int) = nullptr;
