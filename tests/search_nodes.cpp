@@ -12,12 +12,18 @@
 #include "eval/evaluate.h"
 #include "movegen/legal_moves.h"
 #include "game/command_line.h"
+#include "movegen/quiets.h"
+#include "search/clock_poll.h"
 #include "search/hash_tables.h"
+#include "search/extensions.h"
 #include "search/history.h"
+#include "search/iteration.h"
 #include "search/move_pickers.h"
+#include "search/pv_table.h"
 #include "search/root_effort.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
+#include "search/search_top.h"
 #include "search/table_upkeep.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
@@ -40,15 +46,25 @@ int promotion_class(uint32_t kind) {
     return -1;
 }
 
+int64_t read_test_clock() { return test_clock_ms; }
+
 }  // namespace
+
+int64_t test_clock_ms = 0;
+
+uint64_t node_ticks() {
+    return static_cast<uint64_t>(stats.top_nodes) + stats.mid_nodes + stats.qsce_nodes;
+}
 
 void reset_search_state() {
     reset_evaluation(1 << 12);
     clear_ht();
     clear_history();
     clear_all_killers();
+    restore_pref_masks();
     clear_search_stats();
     ply_limit = 35;
+    top_plies = 2;
     iter_depth = 5;
     iid_counter = 0;
     empty_effort_bank(0);
@@ -56,7 +72,64 @@ void reset_search_state() {
     effort_bank = 0;
     ctl_stopnow = 0;
     ctl_time_elapsed = 0;
+    ctl_thinking = 0;
+    last_depth = 0;
+    prev_score_neg = prev_score_neg2 = 0;
     time_move_choice = 1;
+    test_clock_ms = 0;
+    search_clock_ms = read_test_clock;
+    root_tick_source = node_ticks;
+}
+
+void set_iteration(int depth) {
+    select_extension_scale(depth);
+    iter_depth = depth;
+    ply_limit = 35;
+    pos.root_material = pos.material;
+    lps = 125;
+    clear_search_stats();
+}
+
+::testing::AssertionResult node_at(const char* fen, int ply, int iteration) {
+    ::testing::AssertionResult set_up = search_root(fen);
+    if (!set_up) return set_up;
+    if (ply > 1) raise_ply(ply);
+    set_iteration(iteration);
+    return ::testing::AssertionSuccess();
+}
+
+unsigned char* home_slot() {
+    return ht_slot(pos.hk2 % static_cast<uint32_t>(ht_entries));
+}
+
+void store_home(uint16_t flags, int16_t score, uint32_t move, int ply) {
+    const uint32_t word = (move & HT_MOVE_BITS) | (static_cast<uint32_t>(ply) << HT_PLY_SHIFT);
+    ht_write(home_slot(), entry_of_position(word, flags, score));
+}
+
+bool row_starts(int ply, int w0, int w1, int w2) {
+    return pv[ply][0] == w0 && pv[ply][1] == w1 && pv[ply][2] == w2;
+}
+
+counter_vector iteration_counters() {
+    return {stats.top_nodes, stats.mid_nodes,   stats.qsce_nodes, stats.cut_ht,
+            stats.cut_null,  stats.cut_mid_top, stats.cut_qsce,   stats.re_search,
+            stats.null_tries, stats.fut_pos,    stats.fut_moves,  stats.fut_qsce_moves};
+}
+
+int deepen(int depth, std::vector<counter_vector>* counts) {
+    static position before;
+    std::memcpy(&before, &pos, sizeof pos);
+    start_move_search();
+    int score = 0;
+    uint32_t all_nodes = 0;
+    for (int d = FIRST_DEPTH; d <= depth; ++d) {
+        score = search_iteration(d, score, all_nodes);
+        EXPECT_EQ(compare_board_state(before, pos), "") << "iteration " << d;
+        EXPECT_EQ(ht_held_slots(), 0) << "iteration " << d;
+        if (counts != nullptr) counts->push_back(iteration_counters());
+    }
+    return -score;
 }
 
 bool is_under_promotion(uint32_t m) {

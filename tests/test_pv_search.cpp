@@ -1,18 +1,12 @@
 // The inner search node: its edge cases (rule draw, mate and stalemate,
 // stored bounds, internal iterative deepening, the null move, the window
-// narrowing, the late-move reduction, the stop flag), a table of tactics
-// that must be found in both colours, the ply guard, and searches of the
-// public positions that must leave the board and the table as they were.
-//
-// Until the root search exists, a whole search is search at ply 1 as a
-// stand-in root, deepened one iteration at a time by a small fixture that
-// does each iteration's set-up.
+// narrowing, the late-move reduction, the stop flag) and the ply guard. The
+// whole searches it serves are tested through search_iteration
+// (test_search_iteration.cpp).
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -39,83 +33,10 @@ constexpr int ONE_PLY = 128;
 // A copy of the position before a search, to compare with afterwards.
 position saved_pos;
 
-// The set-up of iteration `depth` that the root search will own: the
-// extension amounts, the nominal depth, the quiescence limit, the root's
-// material, the lazy-evaluation margin, the counters.
-void start_iteration(int depth) {
-    select_extension_scale(depth);
-    iter_depth = depth;
-    ply_limit = 35;
-    pos.root_material = pos.material;
-    lps = 125;
-    clear_search_stats();
-}
-
-int held_slots() {
-    int held = 0;
-    for (int i = 0; i < ht_slots(); ++i)
-        if (ht_flags(ht_slot(static_cast<uint32_t>(i))) & HT_INUSE) ++held;
-    return held;
-}
-
-// Iterations 1 to `depth` of the root position with search at ply 1, the
-// tables aged between them as the per-move driver does. Returns the last
-// score; every iteration must leave pos as it was and no slot held.
-int deepen(int depth) {
-    std::memcpy(&saved_pos, &pos, sizeof pos);
-    int score = 0;
-    for (int d = 1; d <= depth; ++d) {
-        start_iteration(d);
-        prev_score_neg2 = prev_score_neg;
-        prev_score_neg = -score;
-        score = search(-ROOT_WINDOW, ROOT_WINDOW, 0, 0, NODE_PV);
-        EXPECT_EQ(compare_board_state(saved_pos, pos), "") << "iteration " << d;
-        EXPECT_EQ(held_slots(), 0) << "iteration " << d;
-        age_history();
-        age_ht();
-        clear_killers();
-    }
-    return score;
-}
-
-// The node at `ply` of the position of `fen` (plies before it a quiet path),
-// in iteration `iteration`.
-::testing::AssertionResult node_at(const char* fen, int ply, int iteration) {
-    ::testing::AssertionResult set_up = search_root(fen);
-    if (!set_up) return set_up;
-    if (ply > 1) raise_ply(ply);
-    start_iteration(iteration);
-    return ::testing::AssertionSuccess();
-}
-
-// The first slot of pos's bucket: where a probe of an empty table lands.
-unsigned char* home_slot() {
-    return ht_slot(pos.hk2 % static_cast<uint32_t>(ht_entries));
-}
-
-// A stored entry of pos in its home slot, as a node at `ply` left it.
-void store_home(uint16_t flags, int16_t score, uint32_t move, int ply) {
-    const uint32_t word = (move & HT_MOVE_BITS) | (static_cast<uint32_t>(ply) << HT_PLY_SHIFT);
-    ht_write(home_slot(), entry_of_position(word, flags, score));
-}
-
-// "a1a8" for the colour-flipped board: "a8a1".
-std::string flipped_move(const char* text) {
-    std::string s(text);
-    s[1] = static_cast<char>('1' + '8' - s[1]);
-    s[3] = static_cast<char>('1' + '8' - s[3]);
-    return s;
-}
-
-bool row_starts(int ply, int w0, int w1, int w2) {
-    return pv[ply][0] == w0 && pv[ply][1] == w1 && pv[ply][2] == w2;
-}
-
 class PvSearch : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_search_state();
-        prev_score_neg = prev_score_neg2 = 0;
     }
     void TearDown() override {
         ctl_stopnow = 0;
@@ -165,7 +86,7 @@ void mate_and_stalemate_at_ply_4() {
         EXPECT_EQ(search(-ROOT_WINDOW, ROOT_WINDOW, 0, 0, NODE_SCOUT), c.score);
         // The slot was zeroed, neither stored nor left held.
         EXPECT_EQ(ht_flags(home_slot()), 0);
-        EXPECT_EQ(held_slots(), 0);
+        EXPECT_EQ(ht_held_slots(), 0);
     }
 }
 
@@ -387,52 +308,6 @@ TEST_F(PvSearch, EdgeCases) {
     }
 }
 
-// ---- tactics --------------------------------------------------------------------
-
-// Each position has one first move that mates in N (scored 32000 - 4N: the
-// mated side is to move at ply 2N) or wins the material, found at the depth
-// recorded here in both colours.
-TEST_F(PvSearch, TacticsInBothColours) {
-    struct tactic {
-        const char* what;
-        const char* fen;
-        const char* best;
-        int depth;
-        int score;      // exact for a mate
-        bool at_least;  // score is a floor: the material win
-    };
-    const tactic cases[] = {
-        {"back rank, rook", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 2, 31996, false},
-        {"back rank past the queen", "6k1/5ppp/8/8/8/8/1q3PPP/3R2K1 w - - 0 1", "d1d8", 2, 31996, false},
-        {"mate in two with the knights",
-         "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", "d5f6", 4, 31992, false},
-        {"queen sacrifice, mate in two", "r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", "d5d8",
-         4, 31992, false},
-        {"king and rook, mate in three", "k7/8/8/3K4/8/8/8/7R w - - 0 1", "d5c6", 6, 31988, false},
-        {"knight fork", "6k1/5ppp/2q5/3N4/8/8/5PPP/6K1 w - - 0 1", "d5e7", 4, 300, true},
-        {"loose queen", "4k3/pp6/8/3q4/8/8/PP1R4/4K3 w - - 0 1", "d2d5", 4, 600, true},
-        {"skewer", "3k3q/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8", 4, 600, true},
-    };
-    for (const tactic& t : cases) {
-        for (bool flipped : {false, true}) {
-            const std::string fen = flipped ? colour_flipped(t.fen) : std::string(t.fen);
-            const std::string best = flipped ? flipped_move(t.best) : std::string(t.best);
-            SCOPED_TRACE(std::string(t.what) + (flipped ? ", colour-flipped" : ""));
-            reset_search_state();
-            ASSERT_TRUE(search_root(fen.c_str()));
-            const uint32_t expected = legal_move(best.c_str());
-            ASSERT_NE(expected, 0u);
-            const int v = deepen(t.depth);
-            EXPECT_TRUE(same_move(static_cast<uint32_t>(pv[1][0]), expected));
-            if (t.at_least) {
-                EXPECT_GT(v, t.score);
-            } else {
-                EXPECT_EQ(v, t.score);
-            }
-        }
-    }
-}
-
 // ---- the ply guard ----------------------------------------------------------------
 
 // A search entered at ply 44 with twenty plies to go: its children at ply 45
@@ -441,7 +316,7 @@ TEST_F(PvSearch, TacticsInBothColours) {
 TEST_F(PvSearch, PlyGuardKeepsTheSearchInsideThePerPlyArrays) {
     ASSERT_TRUE(search_root(public_positions[1]));
     raise_ply(44);
-    start_iteration(30);
+    set_iteration(30);
     const int twenty_plies = (20 + 44 - 30) * ONE_PLY;
     pos.node_type[46] = 0;
     const uint8_t mark = 0xA5;
@@ -459,36 +334,15 @@ TEST_F(PvSearch, PlyGuardKeepsTheSearchInsideThePerPlyArrays) {
     EXPECT_EQ(pos.btbat[47].done, 0xA5);
     EXPECT_EQ(pos.TrgtK[47].valid, 0xA5);
     EXPECT_EQ(compare_board_state(saved_pos, pos), "");
-    EXPECT_EQ(held_slots(), 0);
+    EXPECT_EQ(ht_held_slots(), 0);
 
     // Entered at the guard ply itself, search is quiescence.
     raise_ply(SEARCH_LAST_PLY + 1);
-    start_iteration(30);
+    set_iteration(30);
     const int q = Quiescence(-ROOT_WINDOW, ROOT_WINDOW, 0, NODE_PV, 1);
-    start_iteration(30);
+    set_iteration(30);
     EXPECT_EQ(search(-ROOT_WINDOW, ROOT_WINDOW, 0, 0, NODE_PV), q);
     EXPECT_EQ(stats.ht_probes, 0u);
 }
-
-// ---- whole searches ---------------------------------------------------------------
-
-// The public positions to depth 5: a legal best move, a score inside the
-// window, the board and the table as they were after every iteration.
-class PvSearchPublic : public PvSearch, public ::testing::WithParamInterface<int> {};
-
-TEST_P(PvSearchPublic, SearchesCleanly) {
-    const char* fen = public_positions[GetParam()];
-    SCOPED_TRACE(fen);
-    ASSERT_TRUE(search_root(fen));
-    const std::vector<uint32_t> legal = legal_moves_here();
-    const int v = deepen(5);
-    EXPECT_GT(v, -ROOT_WINDOW);
-    EXPECT_LT(v, ROOT_WINDOW);
-    EXPECT_TRUE(has_move(legal, static_cast<uint32_t>(pv[1][0]))) << std::hex << pv[1][0];
-    EXPECT_GT(stats.mid_nodes, 0u);
-    EXPECT_GT(stats.qsce_nodes, 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(PublicPositions, PvSearchPublic, ::testing::Range(0, 6));
 
 }  // namespace
