@@ -336,7 +336,7 @@ void root_time_extension(int v) {
 
 int search_top(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     const int ply = pos.ply;
-    assert(ply >= 1 && ply < MAX_PLY);
+    assert(ply >= 1 && ply <= top_plies + 1);
     movlist_t& ml = pos.movlist[ply];
 
     // ---- Entry ----

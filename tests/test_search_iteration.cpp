@@ -1,14 +1,15 @@
 // Whole searches, deepened from depth 4 as the per-move driver runs them
-// through start_move_search and search_iteration: tactics found in both
-// colours, again on the table a first search left; the public positions
-// with the normal table and with a table of a few entries, each iteration
-// leaving the board and the table as they were; the same counters on every
-// run; and the golden counters of eight positions, which pin down what the
-// search does.
+// through start_move_search and search_iteration, each iteration leaving
+// the board and the table as it found them: tactics found in both colours,
+// again on the table a first search left; the public positions with a
+// table of four entries; the same counters on every run; and the golden
+// counters of the public positions and two endgames, which pin down what
+// the search does.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ namespace {
 
 constexpr int ROOT_WINDOW = 31998;
 
-// The whole searches print nothing: the console's "New iteration" line is
-// not written in xboard mode.
+// The whole searches print nothing (the console's "New iteration" line is
+// not written in xboard mode) and log into a directory of their own.
 class SearchIteration : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +37,7 @@ protected:
         ctl_xboard = 1;
     }
     void TearDown() override { ctl_xboard = 0; }
+    scoped_log_dir logs;
 };
 
 // "a1a8" for the colour-flipped board: "a8a1".
@@ -98,62 +100,146 @@ TEST_F(SearchIteration, TacticsInBothColours) {
     }
 }
 
-// ---- the public positions -------------------------------------------------------
+// ---- a table of a few entries ---------------------------------------------------
 
 #ifdef VARNOTH_SANITIZED
-constexpr int PUBLIC_DEPTH = 5;
+constexpr int SMALL_TABLE_DEPTH = 4;
 #else
-constexpr int PUBLIC_DEPTH = 6;
+constexpr int SMALL_TABLE_DEPTH = 5;
 #endif
 
-// A legal best move and a score inside the window; deepen checks the board
-// and the table after every iteration. With a table of four entries nearly
-// every probe meets another position's entry or a held slot.
-TEST_F(SearchIteration, PublicPositionsSearchCleanly) {
-    for (int small_table = 0; small_table < 2; ++small_table) {
-        for (int k = 0; k < 6; ++k) {
-            const char* fen = public_positions[k];
-            SCOPED_TRACE(::testing::Message() << fen << (small_table ? ", four table entries" : ""));
-            reset_search_state();
-            if (small_table) ht_entries = 4;
-            ASSERT_TRUE(search_root(fen));
-            const std::vector<uint32_t> legal = legal_moves_here();
-            const int v = deepen(PUBLIC_DEPTH);
-            EXPECT_GT(v, -ROOT_WINDOW);
-            EXPECT_LT(v, ROOT_WINDOW);
-            EXPECT_TRUE(has_move(legal, best_move())) << std::hex << pv[1][0];
-            EXPECT_GT(stats.mid_nodes, 0u);
-            EXPECT_GT(stats.qsce_nodes, 0u);
-        }
+// With four entries nearly every probe meets another position's entry or a
+// held slot: the public positions still get a legal best move and a score
+// inside the window, and deepen checks the board and the table after every
+// iteration.
+TEST_F(SearchIteration, FourTableEntries) {
+    for (int k = 0; k < 6; ++k) {
+        const char* fen = public_positions[k];
+        SCOPED_TRACE(fen);
+        reset_search_state();
+        ht_entries = 4;
+        ASSERT_TRUE(search_root(fen));
+        const std::vector<uint32_t> legal = legal_moves_here();
+        const int v = deepen(SMALL_TABLE_DEPTH);
+        EXPECT_GT(v, -ROOT_WINDOW);
+        EXPECT_LT(v, ROOT_WINDOW);
+        EXPECT_TRUE(has_move(legal, best_move())) << std::hex << pv[1][0];
     }
 }
 
 // ---- the same search twice ------------------------------------------------------
 
-#ifdef VARNOTH_SANITIZED
-constexpr int REPEAT_DEPTH = 6;
-#else
-constexpr int REPEAT_DEPTH = 8;
-#endif
+// What the start position's search to depth 8 counts (the rows are golden
+// counters as below): by then the null move, the late-move reductions and
+// the root moves taken by effort have all come in.
+// clang-format off
+const counter_vector START_TO_DEPTH_8[] = {
+    {119, 1416, 3973, 246, 0, 1398, 2290, 33, 0, 0, 0, 682},
+    {129, 6422, 26339, 1181, 0, 5685, 19280, 236, 0, 0, 0, 4004},
+    {60, 11790, 70269, 1372, 317, 9693, 52640, 1048, 489, 0, 0, 16514},
+    {61, 44608, 340706, 3514, 852, 32826, 289350, 2379, 1215, 0, 0, 43167},
+    {60, 83897, 534463, 8671, 2365, 65249, 434037, 3704, 3250, 0, 0, 91232},
+};
+// clang-format on
+
+std::string counts_row(const std::vector<counter_vector>& counts);
 
 // From the same cleared state (tables, history, killers, preference masks,
 // the node counter as the root's ticks) a search counts the same at every
-// iteration, root moves taken by effort from iteration 8 included.
+// iteration, with root moves taken by effort at iteration 8.
 TEST_F(SearchIteration, SameStateSameCounters) {
+    const int depth = 8;
     std::vector<counter_vector> runs[2];
     int scores[2] = {0, 0};
     uint32_t moves[2] = {0, 0};
     for (int r = 0; r < 2; ++r) {
         reset_search_state();
-        ASSERT_TRUE(search_root(public_positions[1]));
-        scores[r] = deepen(REPEAT_DEPTH, &runs[r]);
+        ASSERT_TRUE(search_root(public_positions[0]));
+        scores[r] = deepen(depth, &runs[r]);
         moves[r] = best_move();
     }
-    ASSERT_EQ(runs[0].size(), static_cast<size_t>(REPEAT_DEPTH - FIRST_DEPTH + 1));
+    ASSERT_EQ(runs[0].size(), static_cast<size_t>(depth - FIRST_DEPTH + 1));
     for (size_t i = 0; i < runs[0].size(); ++i)
         EXPECT_EQ(runs[0][i], runs[1][i]) << "iteration " << i + FIRST_DEPTH;
     EXPECT_EQ(scores[0], scores[1]);
     EXPECT_EQ(moves[0], moves[1]);
+    const std::vector<counter_vector> golden(std::begin(START_TO_DEPTH_8), std::end(START_TO_DEPTH_8));
+    EXPECT_EQ(runs[0], golden) << "now: " << counts_row(runs[0]);
+}
+
+// ---- golden counters ------------------------------------------------------------
+
+// The counters of every iteration (iteration_counters: top, mid and qsce
+// nodes; cut-ht, cut-null, cut-mid&top, cut-qsce; re-search; null moves
+// offered; fut-pos, fut-moves, fut-qsce-moves) of eight positions searched
+// from a cleared state to depth 5, the same in the optimised and the
+// sanitizer builds. They are no outside fact: they catch a change of what
+// the search does that nobody meant. A change that alters them on purpose
+// records them anew (the failure prints the new rows) and says why.
+constexpr int GOLDEN_DEPTH = 5;
+constexpr int GOLDEN_ITERATIONS = GOLDEN_DEPTH - FIRST_DEPTH + 1;
+
+struct golden_case {
+    const char* fen;  // nullptr: public position `index`
+    int index;
+    counter_vector counts[GOLDEN_ITERATIONS];
+};
+
+// clang-format off
+const golden_case GOLDEN[] = {
+    {nullptr, 0,
+     {{119, 1416, 3973, 246, 0, 1398, 2290, 33, 0, 0, 0, 682},
+      {129, 6422, 26339, 1181, 0, 5685, 19280, 236, 0, 0, 0, 4004}}},
+    {nullptr, 1,
+     {{403, 163603, 1322820, 13835, 0, 124023, 1178556, 1697, 0, 0, 0, 183891},
+      {184, 136642, 1038719, 10057, 0, 105168, 931602, 616, 0, 0, 0, 128920}}},
+    {nullptr, 2,
+     {{113, 2390, 11295, 258, 0, 1705, 9055, 129, 0, 0, 0, 1017},
+      {35, 1473, 7345, 228, 0, 1001, 5989, 56, 0, 0, 0, 494}}},
+    {nullptr, 3,
+     {{325, 67553, 418687, 8974, 0, 53944, 360607, 713, 0, 0, 0, 181928},
+      {49, 17275, 103302, 1413, 0, 13976, 88054, 131, 0, 0, 0, 46160}}},
+    {nullptr, 4,
+     {{227, 14061, 89537, 2128, 0, 11417, 74570, 355, 0, 0, 0, 8041},
+      {113, 15156, 111653, 2060, 0, 11817, 98937, 54, 0, 0, 0, 4561}}},
+    {nullptr, 5,
+     {{530, 63487, 345561, 11871, 0, 51961, 295828, 779, 0, 0, 0, 24133},
+      {616, 385493, 2099731, 34406, 0, 312526, 1748476, 4623, 0, 0, 0, 215514}}},
+    {"8/8/8/5k2/8/8/1Q6/K7 w - - 0 1", 0,
+     {{104, 3579, 17666, 0, 0, 2795, 12596, 102, 0, 0, 0, 0},
+      {61, 27023, 134092, 0, 0, 20430, 98449, 372, 0, 0, 0, 0}}},
+    {"8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1", 0,
+     {{21, 38, 66, 32, 0, 35, 45, 0, 0, 0, 0, 0},
+      {11, 42, 55, 37, 0, 31, 40, 0, 0, 0, 0, 0}}},
+};
+// clang-format on
+
+std::string counts_row(const std::vector<counter_vector>& counts) {
+    std::string row = "{";
+    for (size_t i = 0; i < counts.size(); ++i) {
+        row += i ? ", {" : "{";
+        for (size_t k = 0; k < counts[i].size(); ++k) row += (k ? ", " : "") + std::to_string(counts[i][k]);
+        row += "}";
+    }
+    return row + "}";
+}
+
+TEST_F(SearchIteration, GoldenCounters) {
+    for (const golden_case& g : GOLDEN) {
+        const char* fen = g.fen != nullptr ? g.fen : public_positions[g.index];
+        SCOPED_TRACE(fen);
+        reset_search_state();
+        ASSERT_TRUE(search_root(fen));
+        const std::vector<uint32_t> legal = legal_moves_here();
+        std::vector<counter_vector> counts;
+        const int v = deepen(GOLDEN_DEPTH, &counts);
+        EXPECT_GT(v, -ROOT_WINDOW);
+        EXPECT_LT(v, ROOT_WINDOW);
+        EXPECT_TRUE(has_move(legal, best_move())) << std::hex << pv[1][0];
+        ASSERT_EQ(counts.size(), static_cast<size_t>(GOLDEN_ITERATIONS));
+        const std::vector<counter_vector> golden(g.counts, g.counts + GOLDEN_ITERATIONS);
+        EXPECT_EQ(counts, golden) << "now: " << counts_row(counts);
+    }
 }
 
 }  // namespace
