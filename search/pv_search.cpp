@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <cstring>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -23,8 +22,8 @@
 #include "search/killers.h"
 #include "search/move_pickers.h"
 #include "search/pv_table.h"
-#include "search/search_node.h"
 #include "search/search_control.h"
+#include "search/search_node.h"
 #include "search/search_stats.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
@@ -73,30 +72,13 @@ constexpr reduction_rule LATE_MOVE_REDUCTIONS[] = {
 
 // ---- the node's state -----------------------------------------------------------
 
-// The decisions a node carries through its moves.
-struct node_t {
-    int ply;
-    int depth;                 // as called, 1/128 ply relative to the iteration
-    int node_kind;             // NODE_IID turns into NODE_SCOUT
-    uint32_t ext_flags;        // the path's reasons, as extensions leaves them
-    uint32_t child_flags = 0;  // the reasons this node adds for its children
-    int32_t ext = 0;           // this node's extension, 1/128 ply
-    int alpha;
-    int beta;
-    int a0;                    // the window the node was called with
-    int b0;
-    bool alpha_changed = false;  // the hash narrowing moved alpha from a0
-    bool beta_changed = false;   // ... beta from b0
-    unsigned char* entry = nullptr;  // the slot it stores into or releases
-    int result = 0;                  // HTR_* bits of the probe, and the node's own
-    bool in_check = false;
+// What this node carries beyond what every search node does.
+struct node_t : search_node {
     int x = 0;                 // ply - (depth + ext) / 128 - iter_depth: -1 the
                                // frontier, >= 0 at or beyond the horizon
     bool near_horizon = false;
     int prune_level = 0;       // 0..3: how far below the middle of the iteration
     bool frontier_pruning = false;
-    int best = 0;              // the highest score returned so far, and its move
-    uint32_t best_move = 0;
     trgtk_t enemy_king{};      // the enemy king's check squares, filled on first use
 };
 
@@ -304,20 +286,7 @@ move_outcome search_first_move(node_t& n, const movlist_t& ml, uint32_t m) {
     const uint32_t kind = mv_kind(m);
     make_tab[kind](m);
     const child_plan c = plan_child(n, ml, m);
-    int v;
-    for (;;) {
-        v = child_score(n, c, child_try::first);
-        if (is_stop_value(v)) break;
-        if (v >= n.beta && n.beta_changed) {
-            undo_beta_narrowing(n, m);
-            continue;
-        }
-        if (v < n.beta && v <= n.alpha && n.alpha_changed) {
-            undo_alpha_narrowing(n);
-            continue;
-        }
-        break;
-    }
+    const int v = first_move_score(n, m, [&] { return child_score(n, c, child_try::first); });
     unmake_tab[kind]();
     if (is_stop_value(v)) return MOVE_STOPPED;
     if (v >= n.beta) return cut_off(n, m, PV_CUT_FIRST);
@@ -412,18 +381,7 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     if (stop_requested()) return SEARCH_STOPPED;
 
     node_t n;
-    n.ply = ply;
-    n.depth = depth;
-    n.node_kind = node_kind;
-    n.ext_flags = ext_flags;
-    n.alpha = n.a0 = alpha;
-    n.beta = n.b0 = beta;
-    n.best = mated_at(ply);
-    ml.depth_left = depth_left_of(ply, depth);
-    n.in_check = in_check() != 0;
-    n.entry = ht_probe(node_kind, n.result);
-    const float remaining =
-        static_cast<float>(iter_depth) + static_cast<float>(depth) * 0.0078125f - static_cast<float>(ply);
+    const float remaining = begin_node(n, ml, alpha, beta, depth, ext_flags, node_kind);
 
     // ---- Internal iterative deepening ----
     internal_iterative_deepening(n, remaining);

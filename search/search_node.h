@@ -1,12 +1,10 @@
 #pragma once
 // What the two kinds of search node share. search_top runs plies 1 to 3 and
-// search every deeper ply; both set a node up the same way, settle or
-// narrow its window with a stored score the same way, undo a narrowing that
-// a first move fails outside of the same way, and extend the middle ply of
-// a PV line the same way. Each node type keeps its own record; the rules
-// below read and write these fields of it by name: ply, node_kind,
-// ext_flags, child_flags, ext, depth, alpha, beta, a0, b0, alpha_changed,
-// beta_changed, entry, result.
+// search every deeper ply; both carry the same decisions through their
+// moves (search_node, which each extends with its own), set a node up the
+// same way, settle or narrow its window with a stored score the same way,
+// undo a narrowing that a first move fails outside of the same way, and
+// extend the middle ply of a PV line the same way.
 //
 // Main thread only, inside a running search.
 #include <algorithm>
@@ -14,13 +12,9 @@
 #include <cstdlib>
 
 #include "board/position.h"
-#include "search/ext_flags.h"
-#include "search/extensions.h"
+#include "movegen/movlist.h"
 #include "search/history.h"
-#include "search/pv_table.h"
 #include "search/search_control.h"
-#include "search/search_stats.h"
-#include "search/transposition_table.h"
 
 constexpr int ONE_PLY = 128;
 // Scores are even (a pawn is 200): a zero window is two wide.
@@ -51,6 +45,35 @@ inline bool rule_draw() {
     return (pos.flags & F_rep) != 0 || pos.fifty >= 100;
 }
 
+// The decisions a node carries through its moves.
+struct search_node {
+    int ply;
+    int depth;                 // as called, 1/128 ply relative to the iteration
+    int node_kind;             // NODE_IID turns into NODE_SCOUT
+    uint32_t ext_flags;        // the path's reasons, as extensions leaves them
+    uint32_t child_flags = 0;  // the reasons this node adds for its children
+    int32_t ext = 0;           // this node's extension, 1/128 ply
+    int alpha;
+    int beta;
+    int a0;                    // the window the node was called with
+    int b0;
+    bool alpha_changed = false;  // the hash narrowing moved alpha from a0
+    bool beta_changed = false;   // ... beta from b0
+    unsigned char* entry = nullptr;  // the slot it stores into or releases
+    int result = 0;                  // HTR_* bits of the probe, and the node's own
+    bool in_check = false;
+    int best = 0;              // the highest score returned so far, and its move
+    uint32_t best_move = 0;
+};
+
+// A node at pos.ply called with these arguments: its record started (best
+// at the score of being mated there), depth_left written to its list `ml`,
+// whether the side to move is in check, and its slot probed. Returns the
+// plies it has left in single precision, as internal iterative deepening
+// judges them.
+float begin_node(search_node& n, movlist_t& ml, int alpha, int beta, int depth, uint32_t ext_flags,
+                 int node_kind);
+
 // Everything the picker and the threat tests read at a new node at `ply`
 // (`ml` its list): check information, the list's search fields for a node
 // of `node_kind`, moves_searched and reduction 0, the attack record rebuilt,
@@ -62,34 +85,7 @@ bool node_set_up(int ply, movlist_t& ml, int node_kind);
 
 // A usable stored score either settles the node (true, its score in `score`)
 // or tightens the window it bounds.
-template <typename Node>
-bool hash_cutoff(Node& n, int& score) {
-    if (!(n.result & HTR_SCORE)) return false;
-    ++stats.ht_score_tests;
-    const ht_entry e = ht_read(n.entry);
-    const int s = e.score;
-    if (e.flags & HT_LOWER) {
-        if (s < n.beta) {
-            n.alpha = std::max(n.alpha, s);
-            return false;
-        }
-        score = n.beta;
-    } else if (e.flags & HT_UPPER) {
-        if (s > n.alpha) {
-            n.beta = std::min(n.beta, s);
-            return false;
-        }
-        score = n.alpha;
-    } else if (e.flags & HT_EXACT) {
-        score = s;
-    } else {
-        return false;
-    }
-    ++stats.cut_ht;
-    ht_release(n.entry, n.result);
-    if (n.result & HTR_PV_ROW) pv_mark(n.ply, static_cast<int>(e.move & HT_MOVE_BITS), PV_HT);
-    return true;
-}
+bool hash_cutoff(search_node& n, int& score);
 
 // A stored score that may not cut off narrows the window around itself
 // instead (once per path): a bound beyond the window leaves a zero window at
@@ -97,60 +93,34 @@ bool hash_cutoff(Node& n, int& score) {
 // wider than the node's. A first move failing outside a narrowed edge is
 // searched again with the edge the node was called with. True when the
 // window was narrowed.
-template <typename Node>
-bool narrow_window(Node& n) {
-    if (!(n.result & HTR_NARROW) || (n.ext_flags & EXT_NARROWED)) return false;
-    const ht_entry e = ht_read(n.entry);
-    const int s = e.score;
-    const bool exact = (e.flags & HT_EXACT) != 0;
-    if ((e.flags & HT_LOWER) || (exact && s >= n.beta)) {
-        if (s < n.beta)
-            n.alpha = s;
-        else if (n.alpha <= n.beta - ZERO_WINDOW)
-            n.alpha = n.beta - ZERO_WINDOW;
-    } else if ((e.flags & HT_UPPER) || (exact && s <= n.alpha)) {
-        if (s > n.alpha)
-            n.beta = s;
-        else if (n.alpha + ZERO_WINDOW < n.beta)
-            n.beta = n.alpha + ZERO_WINDOW;
-    } else if (exact) {
-        n.alpha = s - EXACT_NARROW_MARGIN;
-        n.beta = s + EXACT_NARROW_MARGIN;
-    }
-    n.alpha_changed = n.alpha != n.a0;
-    n.beta_changed = n.beta != n.b0;
-    if (n.beta - n.alpha <= ZERO_WINDOW) n.child_flags |= EXT_NARROWED;
-    return true;
-}
+bool narrow_window(search_node& n);
 
 // The fail-high came at a beta the table had narrowed: the move goes on up
 // to the beta the node was called with.
-template <typename Node>
-void undo_beta_narrowing(Node& n, uint32_t m) {
-    n.alpha = n.beta;
-    n.beta = n.b0;
-    n.beta_changed = false;
-    n.child_flags &= ~EXT_NARROWED;
-    pv_take_line(n.ply, m);
-}
+void undo_beta_narrowing(search_node& n, uint32_t m);
 
 // The first move failed low at an alpha the table had narrowed.
-template <typename Node>
-void undo_alpha_narrowing(Node& n) {
-    n.alpha = n.a0;
-    n.child_flags &= ~EXT_NARROWED;
-    n.alpha_changed = false;
-    ++stats.re_search;
+void undo_alpha_narrowing(search_node& n);
+
+// The first move's score, its child searched by `child` (a call returning
+// the score from this node's side, with the node's window as it stands):
+// searched again while it fails outside an edge the table had narrowed, or
+// the stop value.
+template <typename Child>
+int first_move_score(search_node& n, uint32_t m, Child child) {
+    for (;;) {
+        const int v = child();
+        if (is_stop_value(v)) return v;
+        if (v >= n.beta && n.beta_changed) {
+            undo_beta_narrowing(n, m);
+        } else if (v < n.beta && v <= n.alpha && n.alpha_changed) {
+            undo_alpha_narrowing(n);
+        } else {
+            return v;
+        }
+    }
 }
 
 // The middle ply of a PV line: its first move's subtree gets at least one
 // and a half plies of extension (one and three quarters once it has one).
-template <typename Node>
-void pv_middle_extension(Node& n) {
-    if (n.node_kind != NODE_PV || n.ply != (iter_depth + 1) / 2) return;
-    n.child_flags |= EXT_PV_MIDDLE;
-    const int e = ext_amount[0];
-    const int d = n.depth + n.ext;
-    const int target = d < e ? 3 * e / 2 : e + 3 * e / 4;
-    if (d < target) n.ext = target - n.depth;
-}
+void pv_middle_extension(search_node& n);

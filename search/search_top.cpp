@@ -23,13 +23,18 @@
 #include "platform/console.h"
 #include "search/clock_poll.h"
 #include "search/egtb_probe.h"
+#include "search/ext_flags.h"
+#include "search/extensions.h"
 #include "search/killers.h"
 #include "search/move_pickers.h"
 #include "search/pv_search.h"
+#include "search/pv_table.h"
 #include "search/root_effort.h"
 #include "search/root_queue.h"
 #include "search/search_node.h"
+#include "search/search_stats.h"
 #include "search/thinking_hook.h"
+#include "search/transposition_table.h"
 
 uint64_t (*root_tick_source)() = cpu_ticks;
 
@@ -71,25 +76,10 @@ constexpr double EXTENSION_AFTER_BONUS = 1.4;
 
 // ---- the node's state -----------------------------------------------------------
 
-struct top_node {
-    int ply;
-    int depth;                 // as called, 1/128 ply relative to the iteration
-    int node_kind;             // NODE_IID turns into NODE_SCOUT
-    uint32_t ext_flags;        // the path's reasons, as extensions leaves them
-    uint32_t child_flags = 0;  // the reasons this node adds for its children
-    int32_t ext = 0;           // this node's extension, 1/128 ply
-    int alpha;
-    int beta;
-    int a0;                    // the window the node was called with
-    int b0;
-    bool alpha_changed = false;  // the hash narrowing moved alpha from a0
-    bool beta_changed = false;   // ... beta from b0
-    unsigned char* entry = nullptr;  // the slot it stores into or releases
-    int result = 0;                  // HTR_* bits of the probe, and the node's own
-    bool in_check = false;
-    int best = 0;              // the root: the best score; below it the highest
-    uint32_t best_move = 0;    // score returned so far; and its move
-    int counter = 0;           // the root's entries in the console's progress line
+// What this node carries beyond what every search node does (the root's
+// best is its best score, not the highest returned).
+struct top_node : search_node {
+    int counter = 0;  // the root's entries in the console's progress line
 };
 
 enum move_outcome { MOVE_DONE, MOVE_CUTOFF, MOVE_STOPPED };
@@ -237,19 +227,7 @@ move_outcome search_first_move(top_node& n, uint32_t m, int& v) {
     pos.move_see[ply] = see(m);
     const uint32_t kind = mv_kind(m);
     make_tab[kind](m);
-    for (;;) {
-        v = child_score(n, -n.beta, -n.alpha, n.depth + n.ext, n.node_kind);
-        if (is_stop_value(v)) break;
-        if (v >= n.beta && n.beta_changed) {
-            undo_beta_narrowing(n, m);
-            continue;
-        }
-        if (v < n.beta && v <= n.alpha && n.alpha_changed) {
-            undo_alpha_narrowing(n);
-            continue;
-        }
-        break;
-    }
+    v = first_move_score(n, m, [&] { return child_score(n, -n.beta, -n.alpha, n.depth + n.ext, n.node_kind); });
     unmake_tab[kind]();
     if (is_stop_value(v)) return MOVE_STOPPED;
     if (v >= n.beta) return cut_off(n, m, 0, PV_CUT_FIRST);
@@ -357,17 +335,7 @@ int search_top(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind
     }
 
     top_node n;
-    n.ply = ply;
-    n.depth = depth;
-    n.node_kind = node_kind;
-    n.ext_flags = ext_flags;
-    n.alpha = n.a0 = alpha;
-    n.beta = n.b0 = beta;
-    ml.depth_left = depth_left_of(ply, depth);
-    n.entry = ht_probe(node_kind, n.result);
-    n.in_check = in_check() != 0;
-    const float remaining =
-        static_cast<float>(iter_depth) + static_cast<float>(depth) * 0.0078125f - static_cast<float>(ply);
+    const float remaining = begin_node(n, ml, alpha, beta, depth, ext_flags, node_kind);
 
     // ---- Internal iterative deepening ----
     internal_iterative_deepening(n, remaining);
@@ -383,7 +351,6 @@ int search_top(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind
 
     // ---- Node set-up, extension, the root queue ----
     n.in_check = node_set_up(ply, ml, n.node_kind);
-    n.best = mated_at(ply);
     if (ply > 1) {
         extensions(n.ext_flags, n.child_flags, n.depth, n.ext, pos.movlist);
         ml.depth_left = depth_left_of(ply, n.depth + n.ext);

@@ -612,7 +612,7 @@ int64_t tenth_second_steps() {
 // iteration's upkeep has run.
 TEST_F(RootSearch, SearchStoppedByTheClock) {
     ASSERT_TRUE(search_root(public_positions[1]));
-    position before;
+    static position before;
     std::memcpy(&before, &pos, sizeof pos);
     ctl_clock = 1;
     ctl_thinking = 1;
