@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,9 +145,17 @@ std::string counts_row(const std::vector<counter_vector>& counts);
 
 // From the same cleared state (tables, history, killers, preference masks,
 // the node counter as the root's ticks) a search counts the same at every
-// iteration, with root moves taken by effort at iteration 8.
+// iteration, with root moves taken by effort at iteration 8. The sanitizer
+// build stops at depth 7 (the same rows, one fewer); RootSearch's
+// CostliestMoveLeadsTheQuietsNextIteration builds an iteration-8 queue there.
+#ifdef VARNOTH_SANITIZED
+constexpr int REPEAT_DEPTH = 7;
+#else
+constexpr int REPEAT_DEPTH = 8;
+#endif
+
 TEST_F(SearchIteration, SameStateSameCounters) {
-    const int depth = 8;
+    const int depth = REPEAT_DEPTH;
     std::vector<counter_vector> runs[2];
     int scores[2] = {0, 0};
     uint32_t moves[2] = {0, 0};
@@ -163,7 +170,7 @@ TEST_F(SearchIteration, SameStateSameCounters) {
         EXPECT_EQ(runs[0][i], runs[1][i]) << "iteration " << i + FIRST_DEPTH;
     EXPECT_EQ(scores[0], scores[1]);
     EXPECT_EQ(moves[0], moves[1]);
-    const std::vector<counter_vector> golden(std::begin(START_TO_DEPTH_8), std::end(START_TO_DEPTH_8));
+    const std::vector<counter_vector> golden(START_TO_DEPTH_8, START_TO_DEPTH_8 + (depth - FIRST_DEPTH + 1));
     EXPECT_EQ(runs[0], golden) << "now: " << counts_row(runs[0]);
 }
 
