@@ -11,6 +11,7 @@
 #include "game/command_mailbox.h"
 #include "game/input_thread.h"
 #include "game/log_files.h"
+#include "game/per_move_driver.h"
 #include "game/speed_index.h"
 #include "game/startup_placeholders.h"
 #include "game/usage.h"
@@ -30,7 +31,7 @@ namespace {
         if (take_go_command() != 0) {
             ctl_thinking = 1;
             evaluate(-32000, 32000);
-            think_or_ponder_placeholder();
+            think_or_ponder();
         }
         // An idle engine must not use the processor.
         sleep_ms(100);
