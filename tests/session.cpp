@@ -213,3 +213,15 @@ int engine_session::wait_exit(int timeout_ms) {
 std::string engine_session::log(const char* name, const char* stamp) const {
     return std::regex_replace(read_file(dir_ + "/" + name), stamp_line, stamp);
 }
+
+::testing::AssertionResult engine_session::expect_in_log(const char* name, const std::string& text,
+                                                         int timeout_ms) {
+    const int64_t deadline = time_ms() + timeout_ms;
+    for (;;) {
+        if (log(name).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        const int64_t left = deadline - time_ms();
+        if (left <= 0) break;
+        pump(left < 50 ? static_cast<int>(left) : 50);
+    }
+    return ::testing::AssertionFailure() << "no [" << text << "] in " << name << "; standard error: " << err_;
+}

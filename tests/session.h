@@ -80,6 +80,10 @@ public:
     // A log file of the session's directory with every time-stamp line
     // replaced by `stamp` ("" drops them).
     std::string log(const char* name, const char* stamp = "") const;
+    // Waits until the log holds `text` (stamps dropped), reading the
+    // program's output meanwhile so that it never blocks on a full pipe.
+    ::testing::AssertionResult expect_in_log(const char* name, const std::string& text,
+                                             int timeout_ms = SESSION_LINE_MS);
 
 private:
     // Reads what is there within the time; false at the end of the output.

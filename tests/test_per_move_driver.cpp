@@ -1,0 +1,194 @@
+// The per-move driver in process: the ponder decision, and whole moves on
+// small positions whose searches end by a mate score or the one-move rule,
+// with the commands that reach the driver posted before it runs (the
+// searches do not poll the input here, the wait loops do).
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "board/repetition.h"
+#include "game/command_line.h"
+#include "game/per_move_driver.h"
+#include "game/root_lists.h"
+#include "search/clock_poll.h"
+#include "tests/command_fixture.h"
+
+namespace {
+
+class Driver : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        reset_driver_state();
+        ctl_xboard.store(1);
+        ctl_accept_moves.store(1);
+    }
+    void TearDown() override {
+        reset_driver_state();
+        CommandTest::TearDown();
+    }
+
+    static void reset_driver_state() {
+        clock_cs[0] = clock_cs[1] = 0;
+        ctl_clock = 0;
+        keep_book_count = 0;
+        std::memset(best_pv, 0, sizeof best_pv);
+        driver_clock_ms = time_ms;
+        check_input_hook = nullptr;
+        clear_after_move = 1;
+        resign_allowed = 1;
+        kibitz_on_ics = 0;
+    }
+
+    // The position becomes the game's root, as at the end of edit mode.
+    void set_up(const char* fen) {
+        free_game_history();
+        ASSERT_TRUE(set_fen(fen));
+        initialize_edited_pos();
+        rep_add();
+        ctl_book = 0;
+        ctl_game_start = 0;
+    }
+
+    // Posts an entry for the opponent's move `word` (as the pre-parser would
+    // once the move can be looked up).
+    static void post_move(const char* text, uint32_t word) {
+        struct entry {
+            const char* text;
+            uint32_t word;
+        } e{text, word};
+        ASSERT_EQ(post_command(
+                      [](void* c) {
+                          const entry* e = static_cast<entry*>(c);
+                          std::memset(command_text, 0, sizeof command_text);
+                          std::strncpy(command_text, e->text, sizeof command_text - 1);
+                          command_code = CMD_MOVE;
+                          command_move = e->word;
+                          return 1;
+                      },
+                      &e, POST_TRY),
+                  1);
+    }
+
+    // Runs the driver as the main loop does and returns what it sent.
+    std::string think() {
+        ctl_thinking = 1;
+        testing::internal::CaptureStdout();
+        think_or_ponder();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    static void expect_idle() {
+        EXPECT_EQ(ctl_thinking, 0);
+        EXPECT_EQ(ctl_pondering.load(), 0);
+        EXPECT_EQ(ctl_waiting, 0);
+        EXPECT_EQ(ctl_stopnow, 0);
+        EXPECT_EQ(ctl_exit_to_main, 0);
+        // The input thread can look a move up again.
+        bool free = false;
+        std::thread([&free] {
+            free = root_lists_mutex.try_lock();
+            if (free) root_lists_mutex.unlock();
+        }).join();
+        EXPECT_TRUE(free);
+    }
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(Driver, PondersOnlyOnALegalOrdinaryReplyWithTime) {
+    const uint32_t other_position = find_move_by_text("d2d4");
+    playmove(find_move_by_text("e2e4"), 0, 0);  // the engine's move
+    const uint32_t reply = find_move_by_text("e7e5");
+    ASSERT_NE(reply, 0u);
+    ASSERT_NE(other_position, 0u);
+    const uint32_t scored = reply | MV_GOOD | 0x35000000u;  // ordering bits as a search leaves them
+    const auto with_kind = [&](uint32_t kind) { return (reply & ~MV_KIND) | kind; };
+    const struct {
+        const char* what;
+        uint32_t word;
+        int ponder;
+        int clock;
+        int expected;
+    } cases[] = {
+        {"reply", reply, 1, 24001, 1},
+        {"reply with ordering bits", scored, 1, 24001, 1},
+        {"move of another position", other_position, 1, 24001, 0},
+        {"kind 0", with_kind(0), 1, 24001, 0},
+        {"null move", with_kind(60), 1, 24001, 0},
+        {"end code 61", with_kind(61), 1, 24001, 0},
+        {"end code 62", with_kind(62), 1, 24001, 0},
+        {"end code 63", with_kind(63), 1, 24001, 0},
+        {"easy", reply, 0, 24001, 0},
+        {"short clock", reply, 1, 24000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctl_ponder = c.ponder;
+        clock_cs[engine_colour] = c.clock;
+        clock_cs[1 - engine_colour] = 90000;  // the opponent's clock does not count
+        EXPECT_EQ(ponder_on_reply(c.word), c.expected);
+    }
+}
+
+TEST_F(Driver, MateInOneLeavesALaterCommandForTheMainLoop) {
+    set_up("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    // Posted while the driver runs, never polled by it.
+    post("new");
+    ASSERT_EQ(command_is_pending(), 1);
+    EXPECT_EQ(think(), "move a1a8\n1-0 {White mates}\n\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 1);
+    EXPECT_EQ(kept_command_pending(), 0);
+    EXPECT_EQ(command_code, CMD_NEW);
+    EXPECT_EQ(game_ply, 1);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       zapisano PV  4 (mat)\n")) << flow;
+    EXPECT_TRUE(has(flow, "Mat 1-0\n"));
+    EXPECT_FALSE(has(flow, "move a1a8\n"));
+    // The main loop runs it.
+    check_input();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(game_ply, 0);
+}
+
+TEST_F(Driver, CommandKeptInTheWaitIsEndedOnLeaving) {
+    set_up("8/8/8/8/8/5k1p/7P/7K w - - 0 1");
+    post("force");
+    EXPECT_EQ(think(), "move h1g1\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(ctl_force, 1);
+    EXPECT_EQ(game_ply, 1);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       one_move_avail\n")) << flow;
+    EXPECT_TRUE(has(flow, "       zapisano PV  8\n"));
+    EXPECT_FALSE(has(flow, "       zapisano PV  9\n"));
+    EXPECT_TRUE(has(flow, "       nie rozpoczynam pondering'u - czekam na ruch przeciwnika\n"));
+    EXPECT_TRUE(has(flow, "       wyjscie do glownej petli\n"));
+}
+
+TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
+    set_up("1r6/8/8/8/8/8/2k5/K7 w - - 0 1");
+    playmove(find_move_by_text("a1a2"), 0, 0);
+    const uint32_t mate = find_move_by_text("b8a8");
+    ASSERT_NE(mate, 0u);
+    backmove();
+    post_move("b8a8", mate);
+    EXPECT_EQ(think(), "move a1a2\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(game_ply, 2);
+    EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 0);
+    const std::string flow = log("flow.1");
+    // No line was expected after a mate score: the reply counts as missed.
+    EXPECT_TRUE(has(flow, "think_or_ponder() : missed PV move\n")) << flow;
+    EXPECT_TRUE(has(flow, "Marker_"));
+}
