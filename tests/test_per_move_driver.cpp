@@ -3,16 +3,22 @@
 // with the commands that reach the driver posted before it runs (the
 // searches do not poll the input here, the wait loops do).
 
+#include <atomic>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "board/move.h"
 #include "board/position.h"
 #include "board/repetition.h"
+#include "board/tables.h"
 #include "game/command_line.h"
+#include "game/move_notation.h"
+#include "game/speed_index.h"
 #include "game/per_move_driver.h"
 #include "game/root_lists.h"
+#include "platform/threads.h"
 #include "search/clock_poll.h"
 #include "tests/command_fixture.h"
 
@@ -191,4 +197,149 @@ TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
     // No line was expected after a mate score: the reply counts as missed.
     EXPECT_TRUE(has(flow, "think_or_ponder() : missed PV move\n")) << flow;
     EXPECT_TRUE(has(flow, "Marker_"));
+}
+
+// ---- pondering, with the opponent on a thread of its own ----
+//
+// The engine moves first from the start position on a short budget, then
+// ponders on its expected reply (a long clock, "hard"); the opponent thread
+// posts lines as the input thread would, and the searches poll the input.
+
+namespace {
+
+constexpr int OPPONENT_WAIT_MS = 60000;
+
+// Posts `line` through the pre-parser, waiting for the slot as the input
+// thread does.
+void post_line(const std::string& line) {
+    post_command(
+        [](void* c) {
+            std::memset(command_text, 0, sizeof command_text);
+            std::strncpy(command_text, static_cast<const std::string*>(c)->c_str(), sizeof command_text - 1);
+            return parse_command();
+        },
+        const_cast<std::string*>(&line), POST_WAIT);
+}
+
+template <typename Test>
+bool wait_until(Test test) {
+    const int64_t end = time_ms() + OPPONENT_WAIT_MS;
+    while (!test()) {
+        if (time_ms() > end) return false;
+        sleep_ms(5);
+    }
+    return true;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class Pondering : public Driver {
+protected:
+    void SetUp() override {
+        Driver::SetUp();
+        check_input_hook = check_input;
+        speed_index = 1000;  // the poll reads the clock every 100 quiescence nodes
+        ctl_clock = 1;
+        clock_cs[engine_colour] = 30000;
+        time_budget = 100;
+        move_start_cs = time_ms() / 10;
+    }
+    void TearDown() override {
+        speed_index = saved_speed_index;
+        Driver::TearDown();
+    }
+
+    // The guessed reply in coordinates, from the flow log's pondering line
+    // ("" when there is none yet).
+    std::string guessed_reply() const {
+        static const std::regex line("rozpoczynam pondering \\(.?([a-h][1-8])[-:]([a-h][1-8])");
+        const std::string flow = log("flow.1");
+        std::smatch m;
+        return std::regex_search(flow, m, line) ? m[1].str() + m[2].str() : "";
+    }
+
+    // Runs the driver while `opponent` plays on its thread; returns what
+    // the engine sent. When pondering never starts the opponent gives up
+    // with "force".
+    template <typename Opponent>
+    std::string ponder_with(Opponent opponent) {
+        bool pondered = false;
+        std::thread t([&] {
+            pondered = wait_until([] { return ctl_pondering.load() != 0; });
+            if (pondered) opponent();
+            else post_line("force");
+        });
+        const std::string out = think();
+        t.join();
+        EXPECT_TRUE(pondered);
+        return out;
+    }
+
+    const int saved_speed_index = speed_index;
+};
+
+}  // namespace
+
+// "force" while pondering: the guess is taken back, so the engine's board
+// is the interface's again.
+TEST_F(Pondering, ForceTakesTheGuessBack) {
+    const std::string out = ponder_with([] { post_line("force"); });
+    EXPECT_EQ(count(out, "move "), 1) << out;
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(ctl_force, 1);
+    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(pos.stm, BLK);
+    EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       wyjscie do glownej petli\n")) << flow;
+    EXPECT_EQ(keep_book_count, 0);
+}
+
+// Another reply: found in the list of the position before the guess,
+// played after the guess is taken back, and the engine thinks again.
+TEST_F(Pondering, AnotherReplyIsPlayedInPlaceOfTheGuess) {
+    std::string played;
+    const std::string out = ponder_with([&] {
+        wait_until([&] { return !guessed_reply().empty(); });
+        for (const char* m : {"e7e5", "d7d5", "c7c5"})
+            if (played.empty() && guessed_reply() != m) played = m;
+        post_line(played);
+        wait_until([] { return command_is_pending() == 0; });
+        post_line("force");
+    });
+    EXPECT_FALSE(has(out, "Illegal move")) << out;
+    EXPECT_EQ(count(out, "move "), 1) << out;
+    expect_idle();
+    EXPECT_EQ(game_ply, 2);
+    EXPECT_EQ(pos.stm, WHT);
+    char text[MOVE_TEXT_SIZE];
+    EXPECT_EQ(move2coord(pos.crntmv[0], text, sizeof text), played);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       przerwany pondering\n")) << flow;
+    EXPECT_TRUE(has(flow, "Czas wyjscia z ponderingu "));
+    EXPECT_TRUE(has(flow, "       sygnal ctl_stopnow\n"));
+    EXPECT_EQ(count(flow, "Marker_"), 3);
+}
+
+// The expected reply while the ponder search runs: that search becomes the
+// engine's, which sends its next move in its own time.
+TEST_F(Pondering, ExpectedReplyContinuesTheSearch) {
+    const std::string out = ponder_with([this] {
+        wait_until([this] { return !guessed_reply().empty(); });
+        post_line(guessed_reply());
+        wait_until([this] { return count(log("flow.1"), "       zakonczony thinking\n") == 2; });
+        post_line("force");
+    });
+    EXPECT_FALSE(has(out, "Illegal move")) << out;
+    EXPECT_EQ(count(out, "move "), 2) << out;
+    expect_idle();
+    EXPECT_EQ(game_ply, 3);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "      wykonano przewidzany ruch - kontynuacja szukania a)\n")) << flow;
+    EXPECT_FALSE(has(flow, "przerwany pondering"));
 }
