@@ -507,17 +507,25 @@ driver_step run_step(driver_step step, driver_call& c) {
 
 }  // namespace
 
-void send_move(uint32_t move) {
+namespace {
+
+// "move <coordinates>\n" in `line`.
+void format_move_line(uint32_t move, char* line, size_t size) {
     char text[MOVE_TEXT_SIZE];
+    snprintf(line, size, "move %s\n", move2coord(move, text, sizeof text));
+}
+
+}  // namespace
+
+void send_move(uint32_t move) {
     char line[MOVE_TEXT_SIZE + 8];
-    snprintf(line, sizeof line, "move %s\n", move2coord(move, text, sizeof text));
+    format_move_line(move, line, sizeof line);
     send_line(line);
 }
 
 void log_move(uint32_t move) {
-    char text[MOVE_TEXT_SIZE];
     char line[MOVE_TEXT_SIZE + 8];
-    snprintf(line, sizeof line, "move %s\n", move2coord(move, text, sizeof text));
+    format_move_line(move, line, sizeof line);
     log_flow(line, 0);
 }
 
