@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/session.h"
@@ -121,21 +122,44 @@ TEST(Session, ConsoleCommands) {
     EXPECT_TRUE(s.expect_exact("Current set - 5s/move"));
     EXPECT_TRUE(s.expect_exact("New set - 7s/move"));
 
-    // A position in FEN: White has a rook and no pawns.
+    // A position in FEN: White has a rook and no pawns. A loaded position is
+    // thought on at once; "force" ends that without a move. The console's
+    // iteration lines ("\n\n==> New iteration (0:0).") end without a line
+    // end, so a reply may follow on one of them.
     const std::string fen_load = "load \"FEN:4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"";
+    const auto reply = [&s](const std::string& expected) -> ::testing::AssertionResult {
+        const std::regex iteration_lines("(==> New iteration \\([0-9]+:[0-9]+\\)\\.)*");
+        std::string line;
+        while (s.next_line(&line)) {
+            const size_t at = line.size() >= expected.size() ? line.size() - expected.size() : 0;
+            if (line.compare(at, std::string::npos, expected) == 0 &&
+                std::regex_match(line.substr(0, at), iteration_lines))
+                return ::testing::AssertionSuccess();
+            if (!std::regex_match(line, iteration_lines))
+                return ::testing::AssertionFailure() << "[" << line << "], expected [" << expected << "]";
+        }
+        return ::testing::AssertionFailure() << "no line, expected [" << expected << "]";
+    };
+    const auto quiet = [&s, &reply] {
+        s.send("hint");
+        return reply("telluser I can't tell you!");
+    };
     s.send("new");
     s.send("force");
     s.send(fen_load);
+    s.send("force");
     s.send("e2e4");
-    EXPECT_TRUE(s.expect_exact("Illegal move:e2e4"));
+    EXPECT_TRUE(reply("Illegal move:e2e4"));
     s.send("a1a8");
-    EXPECT_TRUE(s.expect_quiet());
+    EXPECT_TRUE(quiet());
     // Slot 14 holds no position.
     s.send("force");
     s.send("load 14");
-    EXPECT_TRUE(s.expect_exact(refused_position));
+    EXPECT_TRUE(reply(refused_position));
+    // The new game's first move makes the engine think; "force" again.
     s.send("e2e4");
-    EXPECT_TRUE(s.expect_quiet());
+    s.send("force");
+    EXPECT_TRUE(quiet());
 
     // xboard mode: no "load", no "st".
     s.send("xboard");
