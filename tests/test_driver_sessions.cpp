@@ -94,17 +94,11 @@ TEST(DriverSession, OneLegalMoveGoesOutAfterDepthEight) {
 }
 
 // Black (the engine) is far more than eight pawns down with no mate in
-// sight. Under the sanitizers a cheaper position: the pawns lock the board,
-// so White's queen and rook never reach Black's king and depth 10 is quick.
+// sight: the pawns lock the board, so White's queen and rook never reach
+// Black's king, and depth 10 stays quick in every build.
 void set_up_lost_position(engine_session& s) {
-#ifndef VARNOTH_SANITIZED
-    set_up(s, true, {"Ra1", "Nb1", "Bc1", "Qd1", "Ke1", "Bf1", "Ng1", "Rh1", "Pa2", "Pb2", "Pc2", "Pd2", "Pe2",
-                     "Pf2", "Pg2", "Ph2"},
-           {"Ke8", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7", "Pg7", "Ph7"});
-#else
     set_up(s, true, {"Ka1", "Qc1", "Rd1", "Pa3", "Pc3", "Pe3", "Pg3", "Pb4", "Pd4", "Pf4", "Ph4"},
            {"Kh8", "Pa4", "Pc4", "Pe4", "Pg4", "Pb5", "Pd5", "Pf5", "Ph5"});
-#endif
 }
 
 TEST(DriverSession, ResignsAfterDepthNine) {

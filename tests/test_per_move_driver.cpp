@@ -20,9 +20,22 @@
 #include "game/root_lists.h"
 #include "platform/threads.h"
 #include "search/clock_poll.h"
+#include "search/history.h"
 #include "tests/command_fixture.h"
 
 namespace {
+
+// Posts `line` through the pre-parser, waiting for the slot as the input
+// thread does.
+void post_line(const std::string& line) {
+    post_command(
+        [](void* c) {
+            std::memset(command_text, 0, sizeof command_text);
+            std::strncpy(command_text, static_cast<const std::string*>(c)->c_str(), sizeof command_text - 1);
+            return parse_command();
+        },
+        const_cast<std::string*>(&line), POST_WAIT);
+}
 
 class Driver : public CommandTest {
 protected:
@@ -34,6 +47,7 @@ protected:
     }
     void TearDown() override {
         reset_driver_state();
+        speed_index = saved_speed_index;
         CommandTest::TearDown();
     }
 
@@ -44,6 +58,7 @@ protected:
         std::memset(best_pv, 0, sizeof best_pv);
         driver_clock_ms = time_ms;
         check_input_hook = nullptr;
+        search_clock_ms = time_ms;
         clear_after_move = 1;
         resign_allowed = 1;
         kibitz_on_ics = 0;
@@ -86,6 +101,8 @@ protected:
         think_or_ponder();
         return testing::internal::GetCapturedStdout();
     }
+
+    const int saved_speed_index = speed_index;
 
     static void expect_idle() {
         EXPECT_EQ(ctl_thinking, 0);
@@ -199,6 +216,37 @@ TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
     EXPECT_TRUE(has(flow, "Marker_"));
 }
 
+// A command kept in the last iteration is carried out even when the driver
+// then resigns: a "new" must not be lost.
+TEST_F(Driver, CommandKeptBeforeResigningIsCarriedOut) {
+    set_up("7k/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/K1QR4 b - - 0 1");  // Black far behind, no mate
+    ASSERT_NE(pos.stm, engine_colour);
+    // The poll's clock runs fast, so the searches poll the input often; the
+    // "new" comes during iteration 9.
+    search_clock_ms = [] {
+        static int64_t fake = 0;
+        return fake += 1000;
+    };
+    speed_index = 10;
+    static bool posted;
+    posted = false;
+    check_input_hook = [] {
+        if (iter_depth == 9 && !posted) {
+            posted = true;
+            post_line("new");
+        }
+        check_input();
+    };
+    const std::string out = think();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(out, "resign\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(pos.stm, WHT);
+    EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);
+    EXPECT_TRUE(has(log("flow.1"), "       Poddanie partii.\n"));
+}
+
 // ---- pondering, with the opponent on a thread of its own ----
 //
 // The engine moves first from the start position on a short budget, then
@@ -208,18 +256,6 @@ TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
 namespace {
 
 constexpr int OPPONENT_WAIT_MS = 60000;
-
-// Posts `line` through the pre-parser, waiting for the slot as the input
-// thread does.
-void post_line(const std::string& line) {
-    post_command(
-        [](void* c) {
-            std::memset(command_text, 0, sizeof command_text);
-            std::strncpy(command_text, static_cast<const std::string*>(c)->c_str(), sizeof command_text - 1);
-            return parse_command();
-        },
-        const_cast<std::string*>(&line), POST_WAIT);
-}
 
 template <typename Test>
 bool wait_until(Test test) {
@@ -248,10 +284,6 @@ protected:
         time_budget = 100;
         move_start_cs = time_ms() / 10;
     }
-    void TearDown() override {
-        speed_index = saved_speed_index;
-        Driver::TearDown();
-    }
 
     // The guessed reply in coordinates, from the flow log's pondering line
     // ("" when there is none yet).
@@ -278,8 +310,6 @@ protected:
         EXPECT_TRUE(pondered);
         return out;
     }
-
-    const int saved_speed_index = speed_index;
 };
 
 }  // namespace
