@@ -14,6 +14,7 @@
 #include "board/position.h"
 #include "board/release.h"
 #include "board/tables.h"
+#include "book/book_probe.h"
 #include "eval/eval_hash.h"
 #include "game/command_executor.h"
 #include "game/command_line.h"
@@ -256,7 +257,7 @@ bool book_move() {
     for (;;) {
         moves_out_of_book = 1;
         std::memset(text, 0, sizeof text);
-        if (opening_request_placeholder(OPN_NEXT_MOVE, text) < 0) {
+        if (opening_request(OPN_NEXT_MOVE, text) < 0) {
             log_flow("Kolejny ruch nie zostal znaleziony w ksiazce otwarc.\n", 1);
             ctl_book = 0;
             ctl_game_start = 0;
