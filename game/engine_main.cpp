@@ -14,6 +14,7 @@
 #include "game/per_move_driver.h"
 #include "game/speed_index.h"
 #include "game/startup_placeholders.h"
+#include "game/thinking_output.h"
 #include "game/usage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -22,6 +23,7 @@
 #include "search/clock_poll.h"
 #include "search/hash_tables.h"
 #include "search/search_control.h"
+#include "search/thinking_hook.h"
 
 namespace {
 
@@ -81,8 +83,10 @@ int engine_main(int argc, char** argv) {
         }
     }
 
-    // The searches poll the input through this hook (they cannot reach game/).
+    // The searches poll the input and report their lines through these hooks
+    // (they cannot reach game/).
     check_input_hook = check_input;
+    print_pv_hook = print_pv;
     start_input_thread();
     main_loop();
 }
