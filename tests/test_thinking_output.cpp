@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -57,20 +59,11 @@ protected:
         dir = make_temp_dir("thinking");
         ASSERT_FALSE(dir.empty());
         log_dir = strdup(dir.c_str());  // owned like a -fe value
-        saved_stm = pos.stm;
-        saved_ht_entries = ht_entries;
-        saved_pht_entries = pht_entries;
-        saved_lps = lps;
-        saved_iid = iid_counter;
-        saved_depth = iter_depth;
-        saved_ply_limit = ply_limit;
-        saved_prev_score = prev_score_neg;
-        saved_think_start = think_start_ms;
-        set_release(REL_158);
-        ctl_xboard.store(0);
-        ctl_pondering.store(0);
-        ctl_ics.store(0);
-        ctl_post = 1;
+        for (int* value : {&pos.stm, &ht_entries, &pht_entries, &lps, &iid_counter, &iter_depth, &ply_limit,
+                           &prev_score_neg, &kibitz_on_ics})
+            keep(*value);
+        keep(think_start_ms);
+        default_modes();
         kibitz_on_ics = 0;
         prev_score_neg = 0;
         ply_limit = 35;
@@ -78,23 +71,20 @@ protected:
         think_start_ms = START_MS;
         thinking_clock_ms = fixed_clock;
         elapsed(0);
-        clear_search_stats();
-        std::memset(pv, 0, sizeof pv);
         pos.stm = WHT;
-        reset_kibitz_text();
     }
     void TearDown() override {
-        pos.stm = saved_stm;
-        ht_entries = saved_ht_entries;
-        pht_entries = saved_pht_entries;
-        lps = saved_lps;
-        iid_counter = saved_iid;
-        iter_depth = saved_depth;
-        ply_limit = saved_ply_limit;
-        prev_score_neg = saved_prev_score;
-        think_start_ms = saved_think_start;
-        set_release(REL_158);
+        default_modes();
         thinking_clock_ms = time_ms;
+        for (auto restore = restores.rbegin(); restore != restores.rend(); ++restore) (*restore)();
+        reset_command_line_options();  // frees log_dir
+        std::filesystem::remove_all(dir);
+    }
+
+    // Console mode with "post" on, not pondering, no server, release 1.58;
+    // no counts, no line, no kibitz.
+    static void default_modes() {
+        set_release(REL_158);
         ctl_xboard.store(0);
         ctl_pondering.store(0);
         ctl_ics.store(0);
@@ -102,8 +92,12 @@ protected:
         clear_search_stats();
         std::memset(pv, 0, sizeof pv);
         reset_kibitz_text();
-        reset_command_line_options();  // frees log_dir
-        std::filesystem::remove_all(dir);
+    }
+
+    // The value goes back to what it is now when the test ends.
+    template <typename T>
+    void keep(T& value) {
+        restores.push_back([&value, old = value] { value = old; });
     }
 
     static void elapsed(int64_t ms) { fixed_now_ms = START_MS + ms; }
@@ -135,15 +129,7 @@ protected:
     std::string log(const char* name) const { return read_file(dir + "/" + name); }
 
     std::string dir;
-    int saved_stm = 0;
-    int saved_ht_entries = 0;
-    int saved_pht_entries = 0;
-    int saved_lps = 0;
-    int saved_iid = 0;
-    int saved_depth = 0;
-    int saved_ply_limit = 0;
-    int saved_prev_score = 0;
-    int64_t saved_think_start = 0;
+    std::vector<std::function<void()>> restores;
 };
 
 }  // namespace
