@@ -229,7 +229,7 @@ void append_statistics(std::string& text, int64_t iter_ms, int64_t total_ms, uin
 // kibitz_text = "tellall " and the iteration's summary from White's side.
 void build_kibitz(int score, int64_t iter_ms, int64_t total_ms, uint32_t all_nodes) {
     // A stopped iteration has no score of its own: the previous one stands.
-    int s = (score == 32767 || score == -32767) ? prev_score_neg : score;
+    int s = (score == SEARCH_STOPPED || score == -SEARCH_STOPPED) ? prev_score_neg : score;
     if (white_to_move()) s = -s;
     const uint32_t n = nodes_of_iteration();
     std::string text;

@@ -443,9 +443,9 @@ TEST_F(ThinkingOutput, KibitzTexts) {
     // A stopped iteration (32767 either way round) shows the previous score.
     pos.stm = BLK;
     prev_score_neg = 50;
-    report(-32767, 2000, 3050, 6000000);
+    report(-SEARCH_STOPPED, 2000, 3050, 6000000);
     EXPECT_EQ(std::string(kibitz_text), std::string("tellall depth=(9) score=(0.25)") + tail);
-    report(32767, 2000, 3050, 6000000);
+    report(SEARCH_STOPPED, 2000, 3050, 6000000);
     EXPECT_EQ(std::string(kibitz_text), std::string("tellall depth=(9) score=(0.25)") + tail);
 
     ctl_pondering.store(1);
