@@ -25,7 +25,7 @@
 #include "game/move_notation.h"
 #include "game/output.h"
 #include "game/root_lists.h"
-#include "game/startup_placeholders.h"
+#include "game/thinking_output.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 #include "search/iteration.h"
@@ -305,7 +305,7 @@ driver_step iteration(driver_call& c) {
         std::memcpy(best_pv, pv, sizeof best_pv);
     }
     const int64_t now = now_ms();
-    print_iteration_info_placeholder(c.score, now - start_ms + 1, now - think_start_ms + 1, c.all_nodes);
+    print_iteration_info(c.score, now - start_ms + 1, now - think_start_ms + 1, c.all_nodes);
     log_move(static_cast<uint32_t>(best_pv[1][0]));
 
     const driver_step next = stop_rules(c);

@@ -17,7 +17,9 @@ namespace {
 // "c", and Black's.
 void set_up(engine_session& s, bool black_to_move, std::initializer_list<const char*> white,
             std::initializer_list<const char*> black) {
-    for (const char* line : {"xboard", "new", "force"}) s.send(line);
+    // Thinking lines are the thinking output's own sessions; here only the
+    // moves and results count.
+    for (const char* line : {"xboard", "new", "nopost", "force"}) s.send(line);
     if (black_to_move) s.send("a2a3");
     s.send("edit");
     s.send("#");
@@ -135,7 +137,7 @@ TEST(DriverSession, NeverResignsWhenTheEnvironmentSaysSo) {
 TEST(DriverSession, ForceWhileThinkingSendsNoMove) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    for (const char* line : {"xboard", "new", "go"}) s.send(line);
+    for (const char* line : {"xboard", "new", "nopost", "go"}) s.send(line);
     EXPECT_TRUE(s.expect_in_log("flow.1", "       zapisano PV  5\n"));
     s.send("force");
     EXPECT_TRUE(s.expect_no_line(1000));

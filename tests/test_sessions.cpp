@@ -124,11 +124,12 @@ TEST(Session, ConsoleCommands) {
 
     // A position in FEN: White has a rook and no pawns. A loaded position is
     // thought on at once; "force" ends that without a move. The console's
-    // iteration lines ("\n\n==> New iteration (0:0).") end without a line
-    // end, so a reply may follow on one of them.
+    // iteration lines ("\n\n==> New iteration (0:0).") and its thinking
+    // output (progress entries, the numbered line: each starts a line with a
+    // blank) may end without a line end, so a reply may follow on one of them.
     const std::string fen_load = "load \"FEN:4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"";
     const auto reply = [&s](const std::string& expected) -> ::testing::AssertionResult {
-        const std::regex iteration_lines("(==> New iteration \\([0-9]+:[0-9]+\\)\\.)*");
+        const std::regex iteration_lines("(==> New iteration \\([0-9]+:[0-9]+\\)\\.)*( .*)?");
         std::string line;
         while (s.next_line(&line)) {
             const size_t at = line.size() >= expected.size() ? line.size() - expected.size() : 0;
