@@ -29,6 +29,7 @@
 #include "game/log_files.h"
 #include "game/output.h"
 #include "game/startup_placeholders.h"
+#include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "search/search_control.h"
@@ -39,7 +40,6 @@ std::atomic<int> ctl_accept_moves{0};
 int ctl_ponder = 1;
 int ctl_post = 1;
 int ctl_book = 1;
-int64_t ponder_stop_cs = 0;
 
 int64_t (*command_clock_ms)() = time_ms;
 
@@ -282,9 +282,9 @@ command_end run_command(int code) {
     case CMD_FORCE: return cmd_force();
     case CMD_WHITE: return cmd_colour(1);
     case CMD_BLACK: return cmd_colour(0);
-    case CMD_LEVEL: level_handler_placeholder(command_args); return END_DONE;
+    case CMD_LEVEL: level_handler(command_args); return END_DONE;
     case CMD_ST: return cmd_st();
-    case CMD_TIME: time_handler_placeholder(command_args[0]); return END_DONE;
+    case CMD_TIME: time_handler(command_args[0]); return END_DONE;
     case CMD_GO: return cmd_go();
     case CMD_MOVE: return cmd_move();
     case CMD_DRAWCLAIM: return cmd_drawclaim();

@@ -28,9 +28,6 @@ extern std::atomic<int> ctl_accept_moves;   // bare moves are read (pre-parser)
 extern int ctl_ponder;                      // "hard" 1 (initial), "easy" 0
 extern int ctl_post;                        // "post" 1 (initial), "nopost" 0
 extern int ctl_book;                        // the book is asked (initial 1)
-// The move's clock in centiseconds when the opponent's move ended an
-// unexpected or finished ponder search; the driver reports from it.
-extern int64_t ponder_stop_cs;
 
 // The clock the executor reads, in milliseconds (time_ms); tests fix it.
 extern int64_t (*command_clock_ms)();
