@@ -55,7 +55,8 @@ extern int64_t ponder_stop_cs;
 void level_handler(const int* args);
 
 // "time" with the engine's clock in centiseconds: stores it in
-// clock_cs[engine_colour], sets ctl_clock, restarts the move's clock
+// clock_cs[engine_colour] (a negative clock, sent after a flag fall, as 0:
+// no time is left), sets ctl_clock, restarts the move's clock
 // (move_start_cs, from the executor's clock) unless pondering, computes
 // time_budget and logs "Liczba sekund na kolejny ruch: ..." to stdout.1.
 void time_handler(int centiseconds);
