@@ -5,6 +5,7 @@
 // spent-time rules.
 
 #include <climits>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -124,8 +125,9 @@ TEST_F(TimeAllocation, BudgetFromTheStateEachCaseNames) {
 
 // Between refits the model plans the rest of the game: a move gets the
 // model's value, scaled down when the moves before it used more than
-// planned; from move 60 a thirtieth of the clock. "force" refits again.
-TEST_F(TimeAllocation, Type3ModelPersistsBetweenRefits) {
+// planned; from move 60 a thirtieth of the clock. "force" refits again;
+// "new" alone changes none of what earlier allocations left.
+TEST_F(TimeAllocation, ModelAndType1LinePersist) {
     run("level 0 60 0");
     run("time 360000");
     ASSERT_EQ(time_budget, 8892);
@@ -156,6 +158,25 @@ TEST_F(TimeAllocation, Type3ModelPersistsBetweenRefits) {
     EXPECT_EQ(model_clock_s, 900);
     EXPECT_EQ(time_budget, 3000);
     EXPECT_EQ(stamped("flow.1"), "@Parametry naliczania czasu wyznaczone\nM=24, c=0.11, p=2.33, q=21.19, w=26.04\n");
+
+    // A new game keeps the model, the type-1 line and the last type-1 budget.
+    type1_line[0] = -10;
+    type1_line[1] = 2000;
+    prev_budget = 1234;
+    type1_refit = 0;
+    run("new");
+    EXPECT_EQ(model_clock_s, 900);
+    EXPECT_EQ(time_model.w, 0.013 * 900 * std::exp(24 / 30.0));
+    EXPECT_EQ(type1_line[0], -10);
+    EXPECT_EQ(type1_line[1], 2000);
+    EXPECT_EQ(prev_budget, 1234);
+    EXPECT_EQ(type1_refit, 0);
+    // ... and the stored line goes on while the clock allows more than the even share.
+    run("level 40 5 0");
+    game_ply = 60;
+    moves_out_of_book = 30;
+    run("time 20000");
+    EXPECT_EQ(time_budget, 2000 - 300);
 }
 
 TEST_F(TimeAllocation, LevelAndTimeLines) {
