@@ -232,38 +232,3 @@ int time_model_budget(int n, int clock, double s, double a, int limit, double cl
     if (planned < used && n > 1) v = v * planned / used;
     return saturating_int(100 * v);
 }
-
-// ---- the driver's time rules ----
-
-namespace {
-
-struct bonus_step {
-    int depth;
-    double used_share;  // of the budget, already spent
-    int min_budget;
-    const char* line;
-};
-constexpr bonus_step BONUS_STEPS[] = {
-    {8, 0.40, 4000, "       Bonus czasowy (8)\n"},
-    {7, 0.35, 3500, "       Bonus czasowy (7)\n"},
-};
-
-}  // namespace
-
-void time_bonus(int depth, int64_t now_cs) {
-    if (time_bonus_done != 0 || ctl_thinking == 0 || ctl_clock == 0 || clock_is_long() == 0) return;
-    for (const bonus_step& step : BONUS_STEPS) {
-        if (depth != step.depth) continue;
-        const int64_t e = now_cs - move_start_cs;
-        if (e > step.used_share * time_budget && time_budget >= step.min_budget) {
-            time_budget = saturating_int(time_budget * 1.25);
-            time_bonus_done = 1;
-            log_flow(step.line, 0);
-        }
-    }
-}
-
-int move_time_spent(int depth, int64_t now_cs) {
-    if (depth < 5 || ctl_clock == 0 || ctl_thinking == 0) return 0;
-    return (now_cs - move_start_cs) * 17 / 10 > time_budget ? 1 : 0;
-}

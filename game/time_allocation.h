@@ -10,9 +10,9 @@
 // refitted when a game starts or leaves force mode.
 //
 // Callers: the executor runs level_handler and time_handler (and adjusts
-// the budget on a ponder hit or miss itself); the per-move driver asks
-// time_bonus and move_time_spent after each iteration. The budget is
-// computed only by "time": the driver computes none at the start of a move.
+// the budget on a ponder hit or miss itself). The budget is computed only
+// by "time": the per-move driver computes none at the start of a move; it,
+// the root's time extension and the ponder handling only stretch it.
 // The level values, the type-1 line, prev_budget and the model persist
 // across moves and games.
 //
@@ -77,13 +77,3 @@ double time_model_horizon(double a, double limit, double start, double d);
 // the refit at clock0 centiseconds; a thirtieth of the clock late in the
 // game, on a short clock, or when the game was short to begin with.
 int time_model_budget(int n, int clock, double s, double a, int limit, double clock0, int minimum);
-
-// Stop rule "time bonus" of the deepening, after an iteration of `depth`
-// while thinking under a long clock: once per move, at depth 8 (7) a move
-// that has used more than 40 % (35 %) of a budget of at least 4000 (3500)
-// gets a quarter more, with a "Bonus czasowy" line to flow.1.
-void time_bonus(int depth, int64_t now_cs);
-
-// Stop rule "spent time": 1 when, from depth 5 on, while thinking under a
-// clock, the move's elapsed time × 17/10 is above the budget.
-int move_time_spent(int depth, int64_t now_cs);

@@ -1,8 +1,7 @@
 // Time allocation: the budget of "time" under the three kinds of clock, from
 // the state each case names, with "level" and "time" run through the
 // executor; the model's refit lines; the log lines of both commands; the
-// move's clock while pondering and thinking; the driver's bonus and
-// spent-time rules.
+// move's clock while pondering and thinking.
 
 #include <climits>
 #include <cmath>
@@ -44,7 +43,6 @@ protected:
         model_clock_s = 3600;
         ctl_clock = 0;
         clock_cs[0] = clock_cs[1] = 0;
-        time_bonus_done = 0;
         ctl_game_start = 1;
         moves_out_of_book = 0;
         game_ply = 0;
@@ -257,74 +255,4 @@ TEST_F(TimeAllocation, TimeSetsTheClockAndTheMoveStart) {
         ctl_pondering.store(0);
         ctl_thinking = 0;
     }
-}
-
-// The driver's rules after an iteration: the one-time bonus at depth 8 or
-// 7 and the stop once 17/10 of the elapsed time pass the budget.
-TEST_F(TimeAllocation, BonusAndSpentTime) {
-    const struct {
-        int depth;
-        int budget;
-        int64_t elapsed;
-        int clock;     // clock_cs[engine_colour]
-        int thinking;  // ctl_thinking
-        int have_clock;  // ctl_clock
-        int done;      // time_bonus_done before
-        int grown;
-        const char* line;
-    } bonuses[] = {
-        {8, 4000, 1601, 30000, 1, 1, 0, 5000, "       Bonus czasowy (8)\n"},
-        {8, 4000, 1600, 30000, 1, 1, 0, 4000, nullptr},
-        {8, 3999, 3000, 30000, 1, 1, 0, 3999, nullptr},
-        {7, 3500, 1226, 30000, 1, 1, 0, 4375, "       Bonus czasowy (7)\n"},
-        {7, 3500, 1225, 30000, 1, 1, 0, 3500, nullptr},
-        {7, 3499, 3000, 30000, 1, 1, 0, 3499, nullptr},
-        {7, 5001, 3000, 30000, 1, 1, 0, 6251, "       Bonus czasowy (7)\n"},
-        {9, 4000, 3000, 30000, 1, 1, 0, 4000, nullptr},
-        {6, 4000, 3000, 30000, 1, 1, 0, 4000, nullptr},
-        {8, 4000, 3000, 30000, 1, 1, 1, 4000, nullptr},  // once per move
-        {8, 4000, 3000, 24000, 1, 1, 0, 4000, nullptr},  // not a long clock
-        {8, 4000, 3000, 30000, 0, 1, 0, 4000, nullptr},  // pondering
-        {8, 4000, 3000, 30000, 1, 0, 0, 4000, nullptr},  // no "time" yet
-        {8, INT_MAX, INT_MAX, 30000, 1, 1, 0, INT_MAX, "       Bonus czasowy (8)\n"},
-    };
-    for (const auto& b : bonuses) {
-        SCOPED_TRACE(testing::Message() << b.depth << " " << b.budget << " " << b.elapsed);
-        time_budget = b.budget;
-        clock_cs[engine_colour] = b.clock;
-        ctl_thinking = b.thinking;
-        ctl_clock = b.have_clock;
-        time_bonus_done = b.done;
-        move_start_cs = 40000;
-        clear_log("flow.1");
-        time_bonus(b.depth, 40000 + b.elapsed);
-        EXPECT_EQ(time_budget, b.grown);
-        EXPECT_EQ(time_bonus_done, b.line != nullptr || b.done != 0 ? 1 : 0);
-        EXPECT_EQ(log("flow.1"), b.line != nullptr ? b.line : "");
-    }
-
-    const struct {
-        int depth;
-        int64_t elapsed;
-        int thinking;
-        int have_clock;
-        int spent;
-    } stops[] = {
-        {5, 588, 1, 1, 0},  // 999
-        {5, 589, 1, 1, 1},  // 1001
-        {4, 5000, 1, 1, 0},
-        {29, 589, 1, 1, 1},
-        {9, 5000, 0, 1, 0},
-        {9, 5000, 1, 0, 0},
-        {9, int64_t{1} << 40, 1, 1, 1},  // no overflow
-    };
-    time_budget = 1000;
-    move_start_cs = 40000;
-    for (const auto& s : stops) {
-        SCOPED_TRACE(testing::Message() << s.depth << " " << s.elapsed);
-        ctl_thinking = s.thinking;
-        ctl_clock = s.have_clock;
-        EXPECT_EQ(move_time_spent(s.depth, 40000 + s.elapsed), s.spent);
-    }
-    ctl_thinking = 0;
 }
