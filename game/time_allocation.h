@@ -7,7 +7,7 @@
 //   type 2  a base time plus an increment per move  (level_increment != 0)
 //   type 3  the whole game in a base time           (otherwise; also before any "level")
 // Type 3 plans the game's moves with a fitted model of seconds per move,
-// refitted when a game starts or leaves force mode.
+// refitted by a "time" that comes at the start of a game or in force mode.
 //
 // Callers: the executor runs level_handler and time_handler (and adjusts
 // the budget on a ponder hit or miss itself). The budget is computed only
