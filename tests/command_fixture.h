@@ -18,7 +18,6 @@
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
 #include "game/game_record.h"
-#include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "search/search_control.h"
 #include "tests/command_state.h"

@@ -1,7 +1,7 @@
 #pragma once
-// Every control flag, the edit state and the mailbox at their start values,
-// release 1.58: the state a test of the pre-parser and the executor (or a
-// fuzzed protocol session) starts from.
+// Every control flag, the edit state, the mailbox and the time control at
+// their start values, release 1.58: the state a test of the pre-parser and
+// the executor (or a fuzzed protocol session) starts from.
 
 #include <cstring>
 
@@ -9,8 +9,22 @@
 #include "game/command_executor.h"
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
+#include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "search/search_control.h"
+
+// The time control, the clock and what earlier allocations left, as a
+// fresh process has them.
+inline void reset_time_allocation() {
+    level_moves = level_seconds = level_increment = 0;
+    prev_budget = 0;
+    type1_refit = 1;
+    type1_line[0] = type1_line[1] = 0;
+    time_model = {24, 0, 0, 0, 0};
+    model_clock_s = 3600;
+    ctl_clock = 0;
+    clock_cs[0] = clock_cs[1] = 0;
+}
 
 inline void reset_command_state() {
     set_release(REL_158);
@@ -34,4 +48,5 @@ inline void reset_command_state() {
     time_budget = 0;
     move_start_cs = ponder_stop_cs = 0;
     command_clock_ms = time_ms;
+    reset_time_allocation();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/time_allocation.h"
 #include "tests/command_fixture.h"
 
 namespace {
@@ -33,16 +34,9 @@ protected:
         CommandTest::TearDown();
     }
 
-    // The values a fresh process starts with.
+    // The values a fresh process starts with, at the start of a game.
     static void reset_time_values() {
-        level_moves = level_seconds = level_increment = 0;
-        prev_budget = 0;
-        type1_refit = 1;
-        type1_line[0] = type1_line[1] = 0;
-        time_model = {24, 0, 0, 0, 0};
-        model_clock_s = 3600;
-        ctl_clock = 0;
-        clock_cs[0] = clock_cs[1] = 0;
+        reset_time_allocation();
         ctl_game_start = 1;
         moves_out_of_book = 0;
         game_ply = 0;
