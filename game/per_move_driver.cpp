@@ -26,6 +26,7 @@
 #include "game/output.h"
 #include "game/root_lists.h"
 #include "game/thinking_output.h"
+#include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 #include "search/iteration.h"
