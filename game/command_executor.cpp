@@ -28,6 +28,7 @@
 #include "game/game_record.h"
 #include "game/log_files.h"
 #include "game/output.h"
+#include "game/self_test_scripts.h"
 #include "game/startup_placeholders.h"
 #include "game/time_allocation.h"
 #include "platform/clock.h"
@@ -298,7 +299,7 @@ command_end run_command(int code) {
     case CMD_NOPOST: ctl_post = 0; return END_DONE;
     case CMD_LOAD: return cmd_load();
     case CMD_AUTOTUNE:
-    case CMD_LAPUCE2: start_script_placeholder(code); return END_DONE;
+    case CMD_LAPUCE2: start_script(code); return END_DONE;
     case CMD_ALIVE: return cmd_alive();
     case CMD_QUESTION: tell_user("Don't press me to do poor move!!"); return END_DONE;
     case CMD_EDIT_DONE: return cmd_edit_done();

@@ -4,7 +4,3 @@
 
 // egtb_init: starts the tablebase kit; the largest number of pieces found, 0 when off.
 int egtb_init_placeholder();
-
-// Starts the self-test script of "autotune" or "lapuce2" (the command
-// code). Does nothing yet.
-void start_script_placeholder(int code);

@@ -14,11 +14,12 @@ void* thread_trampoline(void* arg) {
 
 }  // namespace
 
-bool start_thread(void (*fn)()) {
-    pthread_t id;
-    if (pthread_create(&id, nullptr, thread_trampoline, reinterpret_cast<void*>(fn)) != 0)
+bool start_thread(void (*fn)(), uint64_t* id) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, thread_trampoline, reinterpret_cast<void*>(fn)) != 0)
         return false;
-    pthread_detach(id);
+    pthread_detach(thread);
+    if (id != nullptr) *id = static_cast<uint64_t>(thread);
     return true;
 }
 

@@ -365,7 +365,7 @@ TEST_F(Executor, RepliesAndSettings) {
         {"st 30", "Current set - 5s/move\nNew set - 30s/move\n"},
         {"random", ""}, {"sd 3", ""}, {"otim 100", ""}, {"draw", ""}, {"bk", ""},
         {"analyze", ""}, {"name x", ""}, {"rating 1 2", ""}, {"computer", ""},
-        {"level 40 5 0", ""}, {"time 100", ""}, {"autotune", ""}, {"lapuce2", ""},
+        {"level 40 5 0", ""}, {"time 100", ""},
     };
     for (const auto& r : replies) {
         SCOPED_TRACE(r.line);
