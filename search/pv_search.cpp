@@ -19,6 +19,7 @@
 #include "search/ext_flags.h"
 #include "search/extensions.h"
 #include "search/history.h"
+#include "search/horizon_pruning.h"
 #include "search/killers.h"
 #include "search/move_pickers.h"
 #include "search/pv_table.h"
@@ -78,7 +79,7 @@ struct node_t : search_node {
                                // frontier, >= 0 at or beyond the horizon
     bool near_horizon = false;
     int prune_level = 0;       // 0..3: how far below the middle of the iteration
-    bool frontier_pruning = false;
+    horizon_node horizon;      // the pruning modes and the threat test's look back
     trgtk_t enemy_king{};      // the enemy king's check squares, filled on first use
 };
 
@@ -132,40 +133,19 @@ void set_up_node(node_t& n, movlist_t& ml) {
 }
 
 // ---- horizon pruning ------------------------------------------------------------
-// Near the horizon a node may enter one of two pruning modes: the
-// material-deficit mode (ml.futility_node: down on the root's material, it
-// searches only the moves that may win it back, and offers no null move) or
-// the frontier mode (n.frontier_pruning: quiet moves that neither threaten
-// nor defend are cut). Entering them, the static evaluation they take, the
-// filters and the threat test of quiet moves beyond the horizon are not
-// built yet: no node enters either mode and no quiet move counts as a
-// threat, so every move is searched.
+// Near the horizon a node may enter one of two pruning modes (the
+// material-deficit mode, ml.futility_node, and the frontier mode); each
+// handed-out move then passes the mode's filter (search/horizon_pruning.h).
 
-// The exchange value a filter took for a move, White's view (see as it
-// answers, or the nominal gain signed for White under EXT_SWING).
-struct exchange_value {
-    bool taken = false;
-    int32_t white_view = 0;
-};
-
-// Whether the node enters a pruning mode, with the static evaluation that
-// needs; and, at or beyond the horizon outside the deficit mode, the class
-// and destination of the move that led here, for the threat test.
-void choose_pruning_mode(node_t& /*n*/, movlist_t& /*ml*/) {}
-
-// The active mode's filter for a handed-out move (the null move included):
-// true when it is pruned. It may re-mark the move's ordering bits and keeps
-// the exchange value it takes in `xv`. `second_phase`: a move has been
-// searched already.
-bool pruned_by_mode(node_t& /*n*/, uint32_t& /*move*/, bool /*second_phase*/, exchange_value& /*xv*/) {
-    return false;
-}
-
-// The threat test of a quiet move beyond the horizon, with the move made:
-// EXT_THREAT_MOVE when the moved piece now attacks what it should not be
-// left to attack, else 0.
-uint32_t threat_move_of(const node_t& /*n*/, uint32_t /*move*/) {
-    return 0;
+// The mode the node enters, decided once its extension is known.
+void enter_pruning_mode(node_t& n, movlist_t& ml) {
+    horizon_node& h = n.horizon;
+    h.x = n.x;
+    h.prune_level = n.prune_level;
+    h.node_kind = n.node_kind;
+    h.ext_flags = n.ext_flags;
+    h.in_check = n.in_check;
+    choose_pruning_mode(h, ml, n.enemy_king);
 }
 
 // ---- extensions inside the move loop ----------------------------------------------
@@ -209,7 +189,7 @@ child_plan plan_child(const node_t& n, const movlist_t& ml, uint32_t m) {
     const bool capture = (m & MV_CAPT) != 0;
     const bool recapture = capture && (last & MV_CAPT) != 0 && mv_to(m) == mv_to(last);
     if (!ml.beyond_horizon || recapture) return {false, 0};
-    const uint32_t threat = capture || ml.futility_node != 0 ? 0 : threat_move_of(n, m);
+    const uint32_t threat = capture || ml.futility_node != 0 ? 0 : threat_move_of(n.horizon, m);
     if (n.near_horizon && (capture || move_gave_check(n.ply + 1))) return {false, threat};
     if (threat != 0 && !(n.ext_flags & EXT_THREAT_MOVE)) return {false, threat};
     return {true, 0};
@@ -402,7 +382,7 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     set_up_node(n, ml);
 
     // ---- Horizon pruning ----
-    choose_pruning_mode(n, ml);
+    enter_pruning_mode(n, ml);
 
     // ---- The move loop ----
     // The first phase lasts until one move other than the null move has been
@@ -425,10 +405,7 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
             }
         }
         exchange_value xv;
-        if (pruned_by_mode(n, m, first_done, xv)) {
-            ++stats.fut_moves;
-            continue;
-        }
+        if (pruned_by_mode(n.horizon, ml, n.enemy_king, n.alpha, m, first_done, xv)) continue;
         pos.move_see[ply] = xv.taken ? xv.white_view : ply < MOVE_SEE_PLIES ? see(m) : 0;
         if (null) {
             outcome = null_move(n, m);

@@ -11,8 +11,8 @@
 // and history updates, the store, and the pv row of its ply. Each move is
 // made and taken back through make_tab/unmake_tab, so pos is as it was when
 // the call returns. The pruning near the horizon (the material-deficit and
-// frontier modes, the threat test of quiet moves) has its places in the node
-// and is off until it is built.
+// frontier modes, the threat test of quiet moves beyond it) is in
+// search/horizon_pruning.h.
 //
 // It writes the per-ply records of the plies it visits (node_type 1,
 // TrgtK, btbat, movlist, moves_searched, reduction, move_see,

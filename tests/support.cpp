@@ -138,6 +138,13 @@ std::string colour_flipped(const std::string& fen) {
     return out + (side == "w" ? " b " : " w ") + (rights.empty() ? "-" : rights) + " " + ep + clocks;
 }
 
+std::string colour_flipped_move(const char* text) {
+    std::string s(text);
+    s[1] = static_cast<char>('1' + '8' - s[1]);
+    s[3] = static_cast<char>('1' + '8' - s[3]);
+    return s;
+}
+
 std::string check_position(const position& p) {
     // Piece boards pairwise disjoint, colour boards their unions.
     uint64_t seen = 0;

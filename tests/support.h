@@ -35,6 +35,9 @@ uint32_t stm_move(uint32_t kind, const char* from, const char* to);
 // mirrored; the move clocks as given.
 std::string colour_flipped(const std::string& fen);
 
+// A move text ("a1a8", "a7a8q") on the colour-flipped board: "a8a1".
+std::string colour_flipped_move(const char* text);
+
 // A FEN text of a board of FEN letters (0 for an empty square, a8 first)
 // with `side` to move (0 White), no castling rights, no en-passant square
 // and the clocks 0 1.

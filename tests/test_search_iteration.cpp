@@ -39,14 +39,6 @@ protected:
     scoped_log_dir logs;
 };
 
-// "a1a8" for the colour-flipped board: "a8a1".
-std::string flipped_move(const char* text) {
-    std::string s(text);
-    s[1] = static_cast<char>('1' + '8' - s[1]);
-    s[3] = static_cast<char>('1' + '8' - s[3]);
-    return s;
-}
-
 uint32_t best_move() { return static_cast<uint32_t>(pv[1][0]); }
 
 // ---- tactics --------------------------------------------------------------------
@@ -79,7 +71,7 @@ TEST_F(SearchIteration, TacticsInBothColours) {
     for (const tactic& t : cases) {
         for (bool flipped : {false, true}) {
             const std::string fen = flipped ? colour_flipped(t.fen) : std::string(t.fen);
-            const std::string best = flipped ? flipped_move(t.best) : std::string(t.best);
+            const std::string best = flipped ? colour_flipped_move(t.best) : std::string(t.best);
             SCOPED_TRACE(std::string(t.what) + (flipped ? ", colour-flipped" : ""));
             reset_search_state();
             ASSERT_TRUE(search_root(fen.c_str()));
