@@ -216,12 +216,26 @@ std::string engine_session::log(const char* name, const char* stamp) const {
 
 ::testing::AssertionResult engine_session::expect_in_log(const char* name, const std::string& text,
                                                          int timeout_ms) {
+    const auto has_text = [&text](const std::string& log) { return log.find(text) != std::string::npos; };
+    if (wait_for_log(name, has_text, timeout_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no [" << text << "] in " << name << "; standard error: " << err_;
+}
+
+::testing::AssertionResult engine_session::wait_for_log(const char* name,
+                                                        const std::function<bool(const std::string&)>& done,
+                                                        int timeout_ms) {
     const int64_t deadline = time_ms() + timeout_ms;
     for (;;) {
-        if (log(name).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        if (done(log(name))) return ::testing::AssertionSuccess();
         const int64_t left = deadline - time_ms();
         if (left <= 0) break;
         pump(left < 50 ? static_cast<int>(left) : 50);
     }
-    return ::testing::AssertionFailure() << "no [" << text << "] in " << name << "; standard error: " << err_;
+    return ::testing::AssertionFailure() << name << " never reached the awaited state; standard error: " << err_;
+}
+
+int count_in(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }

@@ -22,12 +22,16 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 // Wait limits: long enough for the slowest (sanitized) build; a passing
 // session never waits them out except where it checks for silence.
 constexpr int SESSION_LINE_MS = 20000;
+// A line sent while a search runs is read at the search's next clock poll,
+// which the machine's speed index paces: a second or more on a fast machine.
+constexpr int SEARCH_POLL_MS = 10000;
 // wait_exit's answer when the program did not end in time (it is killed).
 constexpr int SESSION_TIMED_OUT = -1000;
 
@@ -84,6 +88,10 @@ public:
     // program's output meanwhile so that it never blocks on a full pipe.
     ::testing::AssertionResult expect_in_log(const char* name, const std::string& text,
                                              int timeout_ms = SESSION_LINE_MS);
+    // Waits until `done` holds for the log (stamps dropped), reading the
+    // program's output meanwhile.
+    ::testing::AssertionResult wait_for_log(const char* name, const std::function<bool(const std::string&)>& done,
+                                            int timeout_ms = SESSION_LINE_MS);
 
 private:
     // Reads what is there within the time; false at the end of the output.
@@ -100,3 +108,6 @@ private:
     bool exited_ = false;
     int code_ = SESSION_TIMED_OUT;
 };
+
+// How often `part` occurs in `text`.
+int count_in(const std::string& text, const std::string& part);

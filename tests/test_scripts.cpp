@@ -299,8 +299,19 @@ TEST(Session, AutotuneScriptStartsOnce) {
               "@Xboard : autotune\n@Xboard : autotune\n@Xboard : hint\n@Xboard : hint\n\n");
     // Force mode: a move is played without a reply.
     EXPECT_TRUE(s.expect_played("e2e4"));
+
+    // 5 s after the last line read the script loads stored position 13 and
+    // the engine thinks on it; "quit" ends it at once.
+    EXPECT_EQ(s.log("flow.1").find("Marker_"), std::string::npos);
+    const int entries = xboard_entries(s);
+    const int64_t probe = time_ms();
+    ASSERT_TRUE(wait_for_entries(s, entries + 1));
+    EXPECT_GE(time_ms() - probe, 4000);
+    EXPECT_TRUE(s.expect_in_log("flow.1", "Marker_0\n"));
+    // A search reads the input at its clock poll, which the speed index
+    // paces: a second or more on a fast machine.
     s.send("quit");
-    EXPECT_EQ(s.wait_exit(2000), 0);
+    EXPECT_EQ(s.wait_exit(SEARCH_POLL_MS), 0);
     EXPECT_EQ(s.error_output(), "");
 }
 
