@@ -35,8 +35,11 @@ void reply(engine_session& s, const std::string& move) {
     s.send(move);
 }
 
-::testing::AssertionResult engine_moves(engine_session& s) {
-    return s.expect_line("move [a-h][1-8][a-h][1-8][qrbn]?");
+// The engine's move line; a failure when none comes.
+bool engine_moves(engine_session& s) {
+    const auto moved = s.expect_line("move [a-h][1-8][a-h][1-8][qrbn]?");
+    EXPECT_TRUE(moved);
+    return static_cast<bool>(moved);
 }
 
 // Follows what flow.1 says after each of the engine's moves.
@@ -78,6 +81,23 @@ int flow_count(const engine_session& s, const std::string& part) {
     return count_in(s.log("flow.1"), part);
 }
 
+// Starts games in xboard mode until `steps` gets through, a few at most.
+// `steps` takes the watch and the guess after the engine's first move and
+// returns false where the engine did not ponder when it needed it.
+template <typename Steps>
+void in_a_pondering_game(engine_session& s, Steps steps) {
+    s.send("xboard");
+    ponder_watch watch(s);
+    for (int attempt = 0; attempt < GAME_ATTEMPTS; ++attempt) {
+        SCOPED_TRACE(attempt);
+        start_game(s, "hard");
+        if (!engine_moves(s)) return;
+        std::string guess;
+        if (watch.ponders(&guess) && steps(watch, guess)) return;
+    }
+    ADD_FAILURE() << "the engine never pondered where the session needed it";
+}
+
 // The end of input, perhaps while the engine ponders.
 void end_session(engine_session& s) {
     s.close_input();
@@ -94,45 +114,35 @@ void end_session(engine_session& s) {
 TEST(DriverSession, PonderingOnBothKindsOfReply) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    s.send("xboard");
-    ponder_watch watch(s);
-    bool done = false;
-    for (int attempt = 0; attempt < GAME_ATTEMPTS && !done; ++attempt) {
-        SCOPED_TRACE(attempt);
-        start_game(s, "hard");
-        ASSERT_TRUE(engine_moves(s));
-        std::string guess;
-        if (!watch.ponders(&guess)) continue;
-
+    in_a_pondering_game(s, [&s](ponder_watch& watch, std::string guess) {
         // Both stay legal after any first move of White's.
         const std::string other = guess == "a7a6" ? "h7h6" : "a7a6";
         const int stopped = flow_count(s, "       przerwany pondering\n");
         reply(s, other);
-        ASSERT_TRUE(engine_moves(s));
+        if (!engine_moves(s)) return true;
         std::string flow = s.log("flow.1");
         EXPECT_EQ(count_in(flow, "       przerwany pondering\n"), stopped + 1) << flow;
         // The search for the real position starts afresh.
         EXPECT_NE(flow.find("Marker_", flow.rfind("       przerwany pondering\n")), std::string::npos) << flow;
-        if (!watch.ponders(&guess)) continue;
+        if (!watch.ponders(&guess)) return false;
 
         const std::string expected = guess;
         const int continued = flow_count(s, "kontynuacja szukania");
         reply(s, expected);
-        ASSERT_TRUE(engine_moves(s));
+        if (!engine_moves(s)) return true;
         flow = s.log("flow.1");
         EXPECT_EQ(count_in(flow, "      wykonano przewidzany ruch - kontynuacja szukania a)\n") +
                       count_in(flow, "       przewidziany ruch - kontynuacja szukania\n"),
                   continued + 1)
             << flow;
-        if (!watch.ponders(&guess)) continue;
+        if (!watch.ponders(&guess)) return false;
 
         s.send("force");
         s.send("undo");
         s.send("undo");
         EXPECT_TRUE(s.expect_played(expected));
-        done = true;
-    }
-    EXPECT_TRUE(done) << "the engine never pondered where the session needed it";
+        return true;
+    });
     end_session(s);
 }
 
@@ -141,22 +151,13 @@ TEST(DriverSession, PonderingOnBothKindsOfReply) {
 TEST(DriverSession, NewWhilePondering) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    s.send("xboard");
-    ponder_watch watch(s);
-    bool done = false;
-    for (int attempt = 0; attempt < GAME_ATTEMPTS && !done; ++attempt) {
-        SCOPED_TRACE(attempt);
-        start_game(s, "hard");
-        ASSERT_TRUE(engine_moves(s));
-        std::string guess;
-        if (!watch.ponders(&guess)) continue;
+    in_a_pondering_game(s, [&s](ponder_watch&, const std::string&) {
         s.send("new");
         s.send("force");
         EXPECT_TRUE(s.expect_played("e2e4"));
-        done = true;
-    }
-    EXPECT_TRUE(done) << "the engine never pondered";
-    EXPECT_TRUE(s.log("flow.1").find("       wyjscie do glownej petli\n") != std::string::npos);
+        return true;
+    });
+    EXPECT_NE(s.log("flow.1").find("       wyjscie do glownej petli\n"), std::string::npos);
     end_session(s);
 }
 
@@ -169,7 +170,7 @@ TEST(DriverSession, ShortBudgetAndEasy) {
     s.send("xboard");
     const int64_t start = time_ms();
     start_game(s, "easy");
-    ASSERT_TRUE(engine_moves(s));
+    if (!engine_moves(s)) return;
     EXPECT_LT(time_ms() - start, 10000);
     ponder_watch watch(s);
     std::string guess;
