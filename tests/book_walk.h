@@ -2,7 +2,7 @@
 // The probe's way through the open book, made of the book-file layer's own
 // routines: a position's index entry, its first record and the records its
 // chain links; the positions of the walk kept on the probe's stack. For the
-// tests and the fuzzing of the book files.
+// tests of the book files.
 #include <string>
 #include <vector>
 

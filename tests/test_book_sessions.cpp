@@ -166,7 +166,8 @@ const drawn_line* line_opened_by(const std::string& move) {
     });
     if (!given_one || count_of(s.log("flow.1"), from_book) == given) {
         *drew_nothing = has(s.log("err.1"), nothing_drawn);
-        return ::testing::AssertionFailure() << "no book move; flow.1:\n" << s.log("flow.1") << "err.1:\n" << s.log("err.1");
+        return ::testing::AssertionFailure() << "no book move; flow.1:\n"
+                                             << s.log("flow.1") << "err.1:\n" << s.log("err.1");
     }
     std::string line;
     const ::testing::AssertionResult sent = s.expect_line("move .*", SESSION_LINE_MS, &line);
@@ -274,7 +275,8 @@ TEST_F(BookPlaySession, BlackAnswersFromTheBookUpToTheImportDepth) {
         if (!r) return r;
         // Eight iterations of a middle-game position: slow under the sanitizers.
         if (!(r = s.expect_exact("move e8e7", 10 * SESSION_LINE_MS))) return r;
-        if (!has(s.log("flow.1"), "       one_move_avail\n")) return ::testing::AssertionFailure() << "no one_move_avail";
+        if (!has(s.log("flow.1"), "       one_move_avail\n"))
+            return ::testing::AssertionFailure() << "no one_move_avail";
         return ends_cleanly(s);
     });
 }
