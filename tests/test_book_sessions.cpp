@@ -175,13 +175,42 @@ const drawn_line* line_opened_by(const std::string& move) {
     return sent;
 }
 
-// Runs a session in a fresh program, once more when a draw chose nothing
-// (one draw in 32768).
+// From move `first` on, the line's moves of the engine's opponent are sent,
+// and the book answers each with the line's next move.
+::testing::AssertionResult book_follows(engine_session& s, const drawn_line& line, size_t first, bool* drew_nothing) {
+    std::string move;
+    for (size_t k = first; k + 1 < line.moves.size(); k += 2) {
+        const ::testing::AssertionResult r = book_reply(s, {line.moves[k].c_str()}, &move, drew_nothing);
+        if (!r) return r;
+        if (move != line.moves[k + 1])
+            return ::testing::AssertionFailure() << move << " in place of " << line.moves[k + 1];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The engine's book move after the lines opens one of the drawn games;
+// *line gets that game.
+::testing::AssertionResult opens_a_drawn_game(engine_session& s, std::initializer_list<const char*> lines,
+                                              const drawn_line** line, bool* drew_nothing) {
+    std::string move;
+    const ::testing::AssertionResult r = book_reply(s, lines, &move, drew_nothing);
+    if (!r) return r;
+    *line = line_opened_by(move);
+    if (*line == nullptr) return ::testing::AssertionFailure() << move << " opens no drawn game";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs a session with the book's directories in a fresh program (`before`
+// each start), once more when a draw chose nothing (one draw in 32768).
 template <class Session>
-void with_one_retry(Session session) {
+void with_one_retry(const std::vector<std::string>& args, Session session, void (*before)(const std::string&) = nullptr,
+                    const std::string& book = "") {
     for (int attempt = 0;; ++attempt) {
+        if (before != nullptr) before(book);
+        engine_session s(VARNOTH_BIN, args);
+        ASSERT_TRUE(s.started());
         bool drew_nothing = false;
-        const ::testing::AssertionResult r = session(&drew_nothing);
+        const ::testing::AssertionResult r = session(s, &drew_nothing);
         if (!r && drew_nothing && attempt == 0) continue;
         EXPECT_TRUE(r);
         return;
@@ -196,12 +225,12 @@ void with_one_retry(Session session) {
     return ::testing::AssertionSuccess();
 }
 
-void set_idx_count(const std::string& idx, int32_t count) {
-    FILE* f = fopen(idx.c_str(), "r+b");
+// The book's index header counts no entry, as a killed import leaves it.
+void make_header_stale(const std::string& book) {
+    FILE* f = fopen((book + "/idx").c_str(), "r+b");
     ASSERT_NE(f, nullptr);
-    const unsigned char b[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    ASSERT_EQ(fwrite(b, 1, 4, f), 4u);
+    const unsigned char count[4] = {0, 0, 0, 0};
+    ASSERT_EQ(fwrite(count, 1, 4, f), 4u);
     fclose(f);
 }
 
@@ -227,21 +256,12 @@ protected:
 // As White the engine opens one of the drawn games at once and plays it up
 // to the import's depth; then the search plays (and mates).
 TEST_F(BookPlaySession, WhitePlaysADrawnGameUpToTheImportDepth) {
-    with_one_retry([&](bool* drew_nothing) -> ::testing::AssertionResult {
-        engine_session s(VARNOTH_BIN, book_args());
-        if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         s.send("xboard");
-        std::string move;
-        ::testing::AssertionResult r = book_reply(s, {"new", "go"}, &move, drew_nothing);
+        const drawn_line* line = nullptr;
+        ::testing::AssertionResult r = opens_a_drawn_game(s, {"new", "go"}, &line, drew_nothing);
         if (!r) return r;
-        const drawn_line* line = line_opened_by(move);
-        if (line == nullptr) return ::testing::AssertionFailure() << move << " opens no drawn game";
-        for (size_t k = 1; k + 1 < line->moves.size(); k += 2) {
-            r = book_reply(s, {line->moves[k].c_str()}, &move, drew_nothing);
-            if (!r) return r;
-            if (move != line->moves[k + 1])
-                return ::testing::AssertionFailure() << move << " in place of " << line->moves[k + 1];
-        }
+        if (!(r = book_follows(s, *line, 1, drew_nothing))) return r;
         s.send(line->moves.back());
         if (!(r = s.expect_in_log("flow.1", book_left))) return r;
         if (!(r = s.expect_exact(std::string("move ") + line->search_move))) return r;
@@ -258,21 +278,12 @@ TEST_F(BookPlaySession, WhitePlaysADrawnGameUpToTheImportDepth) {
 // 1... f6; out of the book it has one legal move, which the search plays
 // after its eighth iteration.
 TEST_F(BookPlaySession, BlackAnswersFromTheBookUpToTheImportDepth) {
-    with_one_retry([&](bool* drew_nothing) -> ::testing::AssertionResult {
-        engine_session s(VARNOTH_BIN, book_args());
-        if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         for (const char* line : {"xboard", "new"}) s.send(line);
-        const drawn_line& line = drawn_lines[0];
-        std::string move;
-        for (size_t k = 0; k < line.moves.size(); k += 2) {
-            ::testing::AssertionResult r = book_reply(s, {line.moves[k].c_str()}, &move, drew_nothing);
-            if (!r) return r;
-            if (move != line.moves[k + 1])
-                return ::testing::AssertionFailure() << move << " in place of " << line.moves[k + 1];
-        }
-        s.send("c4f7");  // check: only Ke7 is left
-        ::testing::AssertionResult r = s.expect_in_log("flow.1", book_left);
+        ::testing::AssertionResult r = book_follows(s, drawn_lines[0], 0, drew_nothing);
         if (!r) return r;
+        s.send("c4f7");  // check: only Ke7 is left
+        if (!(r = s.expect_in_log("flow.1", book_left))) return r;
         // Eight iterations of a middle-game position: slow under the sanitizers.
         if (!(r = s.expect_exact("move e8e7", 10 * SESSION_LINE_MS))) return r;
         if (!has(s.log("flow.1"), "       one_move_avail\n"))
@@ -287,16 +298,11 @@ TEST_F(BookPlaySession, BlackAnswersFromTheBookUpToTheImportDepth) {
 // too. The header on disk is made stale first (count 0, as a killed import
 // leaves it), so that each write shows.
 TEST_F(BookPlaySession, ResultEndsTheBooksGameWhileTheEnginePlays) {
-    with_one_retry([&](bool* drew_nothing) -> ::testing::AssertionResult {
-        set_idx_count(book + "/idx", 0);
-        engine_session s(VARNOTH_BIN, book_args());
-        if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    const auto session = [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         s.send("xboard");
-        std::string move;
-        ::testing::AssertionResult r = book_reply(s, {"new", "go"}, &move, drew_nothing);
+        const drawn_line* line = nullptr;
+        ::testing::AssertionResult r = opens_a_drawn_game(s, {"new", "go"}, &line, drew_nothing);
         if (!r) return r;
-        const drawn_line* line = line_opened_by(move);
-        if (line == nullptr) return ::testing::AssertionFailure() << move << " opens no drawn game";
         if (idx_header() == header) return ::testing::AssertionFailure() << "the header was written before the result";
 
         s.send("result 1/2-1/2");
@@ -312,20 +318,18 @@ TEST_F(BookPlaySession, ResultEndsTheBooksGameWhileTheEnginePlays) {
         if (count_of(err, refused_move) != 1 || count_of(err, refused_request) != 1)
             return ::testing::AssertionFailure() << "err.1:\n" << err;
 
-        set_idx_count(book + "/idx", 0);
-        if (!(r = book_reply(s, {"new", "go"}, &move, drew_nothing))) return r;
-        if (line_opened_by(move) == nullptr) return ::testing::AssertionFailure() << move << " opens no drawn game";
+        make_header_stale(book);
+        if (!(r = opens_a_drawn_game(s, {"new", "go"}, &line, drew_nothing))) return r;
         if (!(r = ends_cleanly(s))) return r;
         if (idx_header() != header) return ::testing::AssertionFailure() << "quit wrote no header";
         return ::testing::AssertionSuccess();
-    });
+    };
+    with_one_retry(book_args(), session, make_header_stale, book);
 }
 
 // An edited position that the book holds gets its book move.
 TEST_F(BookPlaySession, AnEditedPositionIsLookedUpInTheBook) {
-    with_one_retry([&](bool* drew_nothing) -> ::testing::AssertionResult {
-        engine_session s(VARNOTH_BIN, book_args());
-        if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         // The position after 1. e4 e5 2. Bc4 Nc6, White to move.
         for (const char* line : {"xboard", "new", "force", "edit", "#", "Ra1", "Nb1", "Bc1", "Qd1", "Ke1", "Bc4", "Ng1",
                                  "Rh1", "Pa2", "Pb2", "Pc2", "Pd2", "Pe4", "Pf2", "Pg2", "Ph2", "c", "Ra8", "Bc8", "Qd8",
@@ -344,15 +348,11 @@ TEST_F(BookPlaySession, AnEditedPositionIsLookedUpInTheBook) {
 // played before: there 1. e3 f6 would have given 2. a3, a move that is legal
 // at the start but no book move of it.
 TEST_F(BookPlaySession, ALoadedStartPositionIsLookedUpInTheBook) {
-    with_one_retry([&](bool* drew_nothing) -> ::testing::AssertionResult {
-        engine_session s(VARNOTH_BIN, book_args());
-        if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         // "load" is a console command.
         for (const char* line : {"new", "force", "e2e3", "f7f6"}) s.send(line);
-        std::string move;
-        ::testing::AssertionResult r = book_reply(s, {"load 27"}, &move, drew_nothing);
-        if (!r) return r;
-        if (line_opened_by(move) == nullptr) return ::testing::AssertionFailure() << move << " opens no drawn game";
-        return ends_cleanly(s);
+        const drawn_line* line = nullptr;
+        const ::testing::AssertionResult r = opens_a_drawn_game(s, {"load 27"}, &line, drew_nothing);
+        return r ? ends_cleanly(s) : r;
     });
 }
