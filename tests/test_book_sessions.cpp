@@ -258,6 +258,7 @@ protected:
 TEST_F(BookPlaySession, WhitePlaysADrawnGameUpToTheImportDepth) {
     with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         s.send("xboard");
+        s.send("nopost");  // moves only: thinking lines are not this test's
         const drawn_line* line = nullptr;
         ::testing::AssertionResult r = opens_a_drawn_game(s, {"new", "go"}, &line, drew_nothing);
         if (!r) return r;
@@ -279,7 +280,7 @@ TEST_F(BookPlaySession, WhitePlaysADrawnGameUpToTheImportDepth) {
 // after its eighth iteration.
 TEST_F(BookPlaySession, BlackAnswersFromTheBookUpToTheImportDepth) {
     with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
-        for (const char* line : {"xboard", "new"}) s.send(line);
+        for (const char* line : {"xboard", "nopost", "new"}) s.send(line);
         ::testing::AssertionResult r = book_follows(s, drawn_lines[0], 0, drew_nothing);
         if (!r) return r;
         s.send("c4f7");  // check: only Ke7 is left
@@ -300,6 +301,7 @@ TEST_F(BookPlaySession, BlackAnswersFromTheBookUpToTheImportDepth) {
 TEST_F(BookPlaySession, ResultEndsTheBooksGameWhileTheEnginePlays) {
     const auto session = [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         s.send("xboard");
+        s.send("nopost");  // moves only: thinking lines are not this test's
         const drawn_line* line = nullptr;
         ::testing::AssertionResult r = opens_a_drawn_game(s, {"new", "go"}, &line, drew_nothing);
         if (!r) return r;
@@ -331,7 +333,7 @@ TEST_F(BookPlaySession, ResultEndsTheBooksGameWhileTheEnginePlays) {
 TEST_F(BookPlaySession, AnEditedPositionIsLookedUpInTheBook) {
     with_one_retry(book_args(), [&](engine_session& s, bool* drew_nothing) -> ::testing::AssertionResult {
         // The position after 1. e4 e5 2. Bc4 Nc6, White to move.
-        for (const char* line : {"xboard", "new", "force", "edit", "#", "Ra1", "Nb1", "Bc1", "Qd1", "Ke1", "Bc4", "Ng1",
+        for (const char* line : {"xboard", "nopost", "new", "force", "edit", "#", "Ra1", "Nb1", "Bc1", "Qd1", "Ke1", "Bc4", "Ng1",
                                  "Rh1", "Pa2", "Pb2", "Pc2", "Pd2", "Pe4", "Pf2", "Pg2", "Ph2", "c", "Ra8", "Bc8", "Qd8",
                                  "Ke8", "Bf8", "Ng8", "Rh8", "Nc6", "Pa7", "Pb7", "Pc7", "Pd7", "Pe5", "Pf7", "Pg7", "Ph7",
                                  "."})
