@@ -1,10 +1,11 @@
 #pragma once
 // The evaluation's door to the endgame tablebases. The pawn-ending term asks
 // about a position of the two kings and one pawn of each side; the tablebase
-// glue of the search layer owns the real probe and plugs it in here when it
-// initialises the tables (set_egtb_kp_probe), since the evaluation cannot
-// reach up into the search. Until something is plugged in, a probe finds
-// nothing and play runs as with tablebases off. Tests plug in a fake.
+// glue of the search layer owns the real probe (egtb_probe_kp,
+// search/egtb_probe.h), which egtb_init (game/egtb_init.h) plugs in here once
+// the tables are on, since the evaluation cannot reach up into the search.
+// Until something is plugged in, a probe finds nothing and play runs as with
+// tablebases off. Tests plug in a fake.
 //
 // Main thread only; egtb_enabled is written at start-up (and by tests) and
 // only read afterwards.

@@ -29,7 +29,6 @@
 #include "game/log_files.h"
 #include "game/output.h"
 #include "game/self_test_scripts.h"
-#include "game/startup_placeholders.h"
 #include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -9,11 +9,11 @@
 #include "game/command_executor.h"
 #include "game/command_line.h"
 #include "game/command_mailbox.h"
+#include "game/egtb_init.h"
 #include "game/input_thread.h"
 #include "game/log_files.h"
 #include "game/per_move_driver.h"
 #include "game/speed_index.h"
-#include "game/startup_placeholders.h"
 #include "game/thinking_output.h"
 #include "game/usage.h"
 #include "platform/clock.h"
@@ -76,7 +76,7 @@ int engine_main(int argc, char** argv) {
     }
 
     if (egtb_cache_mb != 0) {
-        const int pieces = egtb_init_placeholder();
+        const int pieces = egtb_init();
         if (pieces < 3 || pieces > 6) {
             write_stderr("\n====> EGTB usage skipped! TB files not found, or at least 4 piece tables weren't found. \n");
             log_error("====> EGTB usage skipped! TB files not found, or at least 4 piece tables weren't found. \n", 1);

@@ -2,7 +2,6 @@
 
 #include "eval/evaluate.h"
 #include "game/game_record.h"
-#include "game/startup_placeholders.h"
 #include "platform/clock.h"
 
 namespace {

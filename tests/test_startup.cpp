@@ -127,7 +127,10 @@ bool usage_matches(const std::string& expected, const std::string& actual, std::
 const std::string missing_ht =
     "\n====>\"-ht\" parameter not specified. You have to define size of hashtables.\n";
 const std::string calloc_failed = "calloc failed during hashtables allocation\n";
+// "-egtb" without EGTB4VARNOTH in the environment (the tests that start the
+// program with it unset the variable).
 const std::string egtb_skipped =
+    "\n====>Environment variable EGTB4VARNOTH not found!\n"
     "\n====> EGTB usage skipped! TB files not found, or at least 4 piece tables weren't found. \n";
 
 // ---------------------------------------------------------------------------
@@ -573,6 +576,7 @@ TEST(Usage, SpeedIndexClampsToAMultipleOf100) {
 }
 
 TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
+    unsetenv("EGTB4VARNOTH");
     const char* v = VARNOTH_BIN;
     const char* v147 = VARNOTH147_BIN;
     const std::string ht_log = "-- ====>\"-ht\" parameter not specified. You have to define size of hashtables.\n ";
@@ -623,6 +627,7 @@ TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
 }
 
 TEST(Program, LogsGoToTheTrimmedLogDirectory) {
+    unsetenv("EGTB4VARNOTH");
     const std::string root = make_temp_dir("startup");
     ASSERT_FALSE(root.empty());
     const std::string one = root + "/one";
@@ -660,6 +665,7 @@ TEST(Program, LogsGoToTheTrimmedLogDirectory) {
     for (const std::string& d : {one, two}) {
         const std::string err = read_file(d + "/err.1");
         EXPECT_NE(err.find(egtb_log), std::string::npos) << d << ": " << err;
+        EXPECT_NE(err.find("-- ====>Environment variable EGTB4VARNOTH not found!\n "), std::string::npos) << err;
     }
     // Each input line with a stamp, then two empty lines; CRLF read as LF.
     const std::string in_one = std::regex_replace(read_file(one + "/stdin.1"), stamp, "@");

@@ -1,5 +1,0 @@
-#include "game/startup_placeholders.h"
-
-int egtb_init_placeholder() {
-    return 0;
-}
