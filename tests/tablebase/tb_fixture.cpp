@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "board/move.h"
+#include "movegen/legal_moves.h"
 #include "platform/tb_kit.h"
+#include "tests/move_lists.h"
 #include "tests/support.h"
 #include "tests/tb_lists.h"
 
@@ -33,4 +36,29 @@ std::string tb_entry_fen(const tb_class_info& c, uint64_t index, int side) {
         board[sq[j] ^ 56] = c.slot_side[j] == 0 ? letter : static_cast<char>(letter + ('a' - 'A'));
     }
     return board_fen(board, side);
+}
+
+uint32_t tb_longest_defence() {
+    uint32_t best = 0;
+    int best_merit = 0;
+    for (uint32_t m : legal_moves_here()) {
+        make_tab[mv_kind(m)](m);
+        int d = 0;
+        const bool ok = tb_test_distance(&d);
+        unmake_tab[mv_kind(m)]();
+        if (!ok) return 0;
+        // d is the opponent's (to move after the defence): its loss is worth
+        // most to the defender, the quicker the better, then a draw, then
+        // the opponent's longest win.
+        const int merit = d < 0 ? 20000 + d : d == 0 ? 10000 : d;
+        if (best == 0 || merit > best_merit) {
+            best = m;
+            best_merit = merit;
+        }
+    }
+    return best;
+}
+
+bool tb_is_checkmate() {
+    return legal_moves_here().empty() && pos.incheck[pos.ply] != 0;
 }
