@@ -2,7 +2,8 @@
 // fixture's folder): from the longest wins of KRK and KQK it mates in the
 // tables' number of moves against the tables' longest defence, each move
 // from its real root search, the first root score that of the mate by the
-// ply-3 probe; in both colours. Files that disagree with their class are
+// ply-3 probe; in both colours. Defending, it holds out as long as the
+// tables' longest defence. Files that disagree with their class are
 // refused and the engine searches on without them.
 
 #include <gtest/gtest.h>
@@ -101,9 +102,17 @@ TEST_F(TablebasePlay, FastestMateAgainstTheLongestDefence) {
                     break;
                 }
                 ASSERT_EQ(distance_here(), -left) << "the engine's move lost time";
-                const uint32_t defence = tb_longest_defence();
-                ASSERT_NE(defence, 0u);
+                // The engine defends as long as the tables do.
+                const uint32_t longest = tb_longest_defence();
+                ASSERT_NE(longest, 0u);
+                fen = pos_fen();
+                int defender_score = 0;
+                const uint32_t defence = engine_move(fen, &defender_score);
                 make_tab[mv_kind(defence)](defence);
+                const int after_engine = distance_here();
+                unmake_tab[mv_kind(defence)]();
+                make_tab[mv_kind(longest)](longest);
+                EXPECT_EQ(after_engine, distance_here()) << "the engine's defence shortened the game";
                 fen = pos_fen();
             }
             EXPECT_EQ(played, e.moves);
