@@ -137,6 +137,10 @@ TEST_F(EgtbGlue, TablesOnWithTheMenCountAtMostWhatTheListsHold) {
     // Seven men found: the lists hold six, so six it is.
     EXPECT_EQ(start({mem_class("KQRRKPP")}), EGTB_LIST_MEN);
     EXPECT_EQ(egtb_max_men, EGTB_LIST_MEN);
+    ASSERT_TRUE(search_root("4k3/1p1p4/8/8/8/8/3n4/QRR1K3 w - - 0 1", {"e1d2"}));
+    int score = 0;
+    EXPECT_EQ(egtb_probe_search(score, 1, -100, 100), 0);
+    EXPECT_EQ(stats.egtb_tries, 0u);
 }
 
 TEST_F(EgtbGlue, RefusedOrFailedCacheIsFreedAndLeavesTablesOff) {
