@@ -82,7 +82,7 @@ TEST_F(TablebaseSession, MatesFromTheLongestQueenWinInTenMoves) {
         s.send(text);
     }
     EXPECT_EQ(moves, 10);
-    EXPECT_TRUE(s.expect_exact("1-0 {White mates}"));
+    EXPECT_TRUE(s.expect_line("1-0 \\{White mates\\}"));
     // Every move came from the first iteration, ended by the tables' mate score.
     const std::string flow = s.log("flow.1");
     size_t mates = 0;
@@ -112,8 +112,8 @@ TEST_F(TablebaseSession, RefusedFilesLeaveTablesOffAndTheEnginePlaysOn) {
     ASSERT_TRUE(s.started());
     set_up(s, {"Kg6", "Ra1"}, {"Kh8"});
     s.send("go");
-    EXPECT_TRUE(s.expect_exact("move a1a8"));
-    EXPECT_TRUE(s.expect_exact("1-0 {White mates}"));
+    EXPECT_TRUE(s.expect_line("move a1a8"));
+    EXPECT_TRUE(s.expect_line("1-0 \\{White mates\\}"));
     s.close_input();
     EXPECT_EQ(s.wait_exit(5000), 0);
     EXPECT_EQ(s.error_output(), SKIPPED);
