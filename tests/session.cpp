@@ -239,3 +239,15 @@ int count_in(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
+
+void set_up_position(engine_session& s, bool black_to_move, std::initializer_list<const char*> white,
+                     std::initializer_list<const char*> black) {
+    for (const char* line : {"xboard", "new", "nopost", "force"}) s.send(line);
+    if (black_to_move) s.send("a2a3");
+    s.send("edit");
+    s.send("#");
+    for (const char* piece : white) s.send(piece);
+    s.send("c");
+    for (const char* piece : black) s.send(piece);
+    s.send(".");
+}

@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -111,3 +112,10 @@ private:
 
 // How often `part` occurs in `text`.
 int count_in(const std::string& text, const std::string& part);
+
+// Sets a position up the way xboard does, in force mode: for Black to move
+// it plays a2a3 first, then "edit", clears the board, places White's pieces
+// ("Ke1", ...), "c", Black's, and ".". "nopost" leaves the thinking lines
+// out: the sessions that set positions up look at moves and results.
+void set_up_position(engine_session& s, bool black_to_move, std::initializer_list<const char*> white,
+                     std::initializer_list<const char*> black);

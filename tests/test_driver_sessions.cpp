@@ -5,29 +5,11 @@
 
 #include <stdlib.h>
 
-#include <initializer_list>
 #include <string>
 
 #include "tests/session.h"
 
 namespace {
-
-// Sets up a position the way xboard does: for Black to move it plays a2a3
-// in force mode first, then clears the board and places White's pieces,
-// "c", and Black's.
-void set_up(engine_session& s, bool black_to_move, std::initializer_list<const char*> white,
-            std::initializer_list<const char*> black) {
-    // Thinking lines are the thinking output's own sessions; here only the
-    // moves and results count.
-    for (const char* line : {"xboard", "new", "nopost", "force"}) s.send(line);
-    if (black_to_move) s.send("a2a3");
-    s.send("edit");
-    s.send("#");
-    for (const char* piece : white) s.send(piece);
-    s.send("c");
-    for (const char* piece : black) s.send(piece);
-    s.send(".");
-}
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -58,7 +40,7 @@ TEST(DriverSession, MateInOneEndsTheGame) {
         SCOPED_TRACE(c.result);
         engine_session s(c.bin);
         ASSERT_TRUE(s.started());
-        set_up(s, c.black, c.white, c.black_pieces);
+        set_up_position(s, c.black, c.white, c.black_pieces);
         s.send("go");
         EXPECT_TRUE(s.expect_exact(c.move));
         EXPECT_TRUE(s.expect_exact(c.result));
@@ -82,7 +64,7 @@ TEST(DriverSession, MateInOneEndsTheGame) {
 TEST(DriverSession, OneLegalMoveGoesOutAfterDepthEight) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    set_up(s, false, {"Kh1", "Ph2"}, {"Kf3", "Ph3"});
+    set_up_position(s, false, {"Kh1", "Ph2"}, {"Kf3", "Ph3"});
     s.send("go");
     EXPECT_TRUE(s.expect_exact("move h1g1"));
     EXPECT_TRUE(s.expect_quiet());
@@ -99,7 +81,7 @@ TEST(DriverSession, OneLegalMoveGoesOutAfterDepthEight) {
 // sight: the pawns lock the board, so White's queen and rook never reach
 // Black's king, and depth 10 stays quick in every build.
 void set_up_lost_position(engine_session& s) {
-    set_up(s, true, {"Ka1", "Qc1", "Rd1", "Pa3", "Pc3", "Pe3", "Pg3", "Pb4", "Pd4", "Pf4", "Ph4"},
+    set_up_position(s, true, {"Ka1", "Qc1", "Rd1", "Pa3", "Pc3", "Pe3", "Pg3", "Pb4", "Pd4", "Pf4", "Ph4"},
            {"Kh8", "Pa4", "Pc4", "Pe4", "Pg4", "Pb5", "Pd5", "Pf5", "Ph5"});
 }
 
@@ -152,7 +134,7 @@ TEST(DriverSession, ForceWhileThinkingSendsNoMove) {
 TEST(DriverSession, MatedAfterItsMoveStaysResponsive) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    set_up(s, false, {"Ka1"}, {"Rb8", "Kc2"});
+    set_up_position(s, false, {"Ka1"}, {"Rb8", "Kc2"});
     s.send("go");
     EXPECT_TRUE(s.expect_exact("move a1a2"));
     s.send("b8a8");
