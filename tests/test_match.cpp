@@ -1,0 +1,94 @@
+// Whole games under the real xboard: scripts/match.sh plays this build's
+// engine against Fairy-Max, White and then Black, and checks the games (how
+// each ended, the engine's lines in xboard's debug file, sanitizer reports).
+// The runner skips with code 77 when xboard, xvfb-run, xauth or fairymax is
+// missing; with the CI variable set it fails instead.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+
+namespace {
+
+struct run_result {
+    int code = -1;  // the exit code, or -1 when the run was ended
+    std::string output;
+};
+
+// Runs the command in a process group of its own and ends that group when
+// it runs longer than the limit.
+run_result run_in_group(const std::vector<std::string>& args, int limit_s) {
+    run_result r;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return r;
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        const int null_in = open("/dev/null", O_RDONLY);
+        if (null_in >= 0) dup2(null_in, 0);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        return r;
+    }
+    setpgid(pid, pid);
+    const int64_t deadline = time_ms() + int64_t{limit_s} * 1000;
+    bool ended = false;
+    char buf[4096];
+    for (;;) {
+        const int64_t left = deadline - time_ms();
+        if (left <= 0) {
+            killpg(pid, SIGKILL);
+            ended = true;
+            break;
+        }
+        pollfd p = {out[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left < 1000 ? left : 1000)) <= 0) continue;
+        const ssize_t got = read(out[0], buf, sizeof buf);
+        if (got <= 0) break;
+        r.output.append(buf, static_cast<size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!ended && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    return r;
+}
+
+}  // namespace
+
+// Two games at 1000 moves in 5 minutes, a draw adjudicated at move 40: the
+// engine ponders after its moves, xboard interrupts it before each of its
+// own, and a game's end comes while it may still ponder.
+TEST(Match, TwoGamesAgainstFairyMaxUnderXboard) {
+    const std::string runner =
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "scripts" / "match.sh").string();
+    // The runner ends xboard and everything it started after 170 s; the
+    // test's own limit only catches a runner that hangs itself.
+    const run_result r = run_in_group({"/bin/bash", runner, "-b", VARNOTH_BIN, "-g", "2", "-t", "1000/5", "-p",
+                                       "fairymax", "-a", "40", "-T", "170"},
+                                      200);
+    if (r.code == 77) GTEST_SKIP() << r.output;
+    std::cout << r.output;
+    EXPECT_EQ(r.code, 0) << r.output;
+}
