@@ -77,17 +77,27 @@ run_result run_in_group(const std::vector<std::string>& args, int limit_s) {
 
 }  // namespace
 
-// Two games at 1000 moves in 5 minutes, a draw adjudicated at move 40: the
-// engine ponders after its moves, xboard interrupts it before each of its
-// own, and a game's end comes while it may still ponder.
+// Two games at 1000 moves in 5 minutes: the engine ponders after its
+// moves, xboard interrupts it before each of its own, and a game's end comes
+// while it may still ponder. xboard adjudicates a draw at move 40; the
+// sanitized builds search some 5 to 30 times slower and cannot shorten a
+// move below its depth 5, so their games end earlier to keep the test under
+// three minutes.
 TEST(Match, TwoGamesAgainstFairyMaxUnderXboard) {
+#if defined(__SANITIZE_THREAD__)
+    const char* draw_moves = "8";
+#elif defined(VARNOTH_SANITIZED)
+    const char* draw_moves = "20";
+#else
+    const char* draw_moves = "40";
+#endif
     const std::string runner =
         (std::filesystem::path(__FILE__).parent_path().parent_path() / "scripts" / "match.sh").string();
-    // The runner ends xboard and everything it started after 170 s; the
+    // The runner ends xboard and everything it started after 175 s; the
     // test's own limit only catches a runner that hangs itself.
     const run_result r = run_in_group({"/bin/bash", runner, "-b", VARNOTH_BIN, "-g", "2", "-t", "1000/5", "-p",
-                                       "fairymax", "-a", "40", "-T", "170"},
-                                      200);
+                                       "fairymax", "-a", draw_moves, "-T", "175"},
+                                      205);
     if (r.code == 77) GTEST_SKIP() << r.output;
     std::cout << r.output;
     EXPECT_EQ(r.code, 0) << r.output;
