@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/threads.h"
+#include "search/search_control.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ int fill_quit(void*) {
     return 1;
 }
 
+// A search that runs lets the entry in at its next clock poll.
 void post_end_of_input() {
     post_command(fill_quit, nullptr, POST_WAIT);
+    input_closed.store(1);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ bool move_time_used(int64_t now_ms) {
 }  // namespace
 
 int check_time(int reset) {
+    // The engine is to end: the entry waits for the next check_input.
+    if (input_closed.load(std::memory_order_relaxed) != 0) return 1;
     if (reset) {
         poll_nodes = stats.qsce_nodes;
         poll_interval = static_cast<uint32_t>(speed_index) / 10;

@@ -8,6 +8,7 @@ std::atomic<int> ctl_pondering{0};
 int ctl_waiting = 0;
 std::atomic<int> ctl_xboard{0};
 int ctl_clock = 0;
+std::atomic<int> input_closed{0};
 
 int ply_limit = 0;
 int top_plies = 0;

@@ -8,7 +8,7 @@
 // extension).
 //
 // Main thread, except where a value is atomic: ctl_xboard and ctl_pondering
-// are also read by the input thread.
+// are also read by the input thread, which writes input_closed.
 #include <atomic>
 #include <cstdint>
 
@@ -21,6 +21,10 @@ extern std::atomic<int> ctl_pondering;  // searching the position after the expe
 extern int ctl_waiting;       // the driver polls for input; no search runs
 extern std::atomic<int> ctl_xboard;     // "xboard" received: protocol mode
 extern int ctl_clock;         // a "time" command has arrived (never cleared)
+// The input thread has met the end of its input and posted the entry that
+// ends the engine (never cleared): the clock poll lets the input in at every
+// call, so a running search ends the engine at once, not a poll later.
+extern std::atomic<int> input_closed;
 
 // The score a stopped search node returns; it travels up unchanged (a
 // caller seeing it, in either sign, takes its move back and returns it too)

@@ -580,6 +580,12 @@ TEST_F(RootSearch, ClockPollPacesItsReadings) {
     test_clock_ms += 500;
     EXPECT_EQ(check_time(0), 0);
     EXPECT_EQ(clock_reads, 1) << "the node interval has not passed";
+    // Once the input has ended, every call lets the input in.
+    input_closed.store(1);
+    EXPECT_EQ(check_time(0), 1);
+    EXPECT_EQ(check_time(0), 1);
+    input_closed.store(0);
+    EXPECT_EQ(check_time(0), 0);
 
     struct step {
         int64_t ms;  // after the reset's reading
