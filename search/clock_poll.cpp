@@ -14,6 +14,14 @@ namespace {
 constexpr int STOP_FROM_DEPTH = 5;
 // The input is looked at no more often than this.
 constexpr int64_t INPUT_PERIOD_MS = 200;
+// The most quiescence nodes between two readings. The speed index counts
+// evaluations of the start position, which run many times faster than the
+// search's quiescence nodes on a current machine (an index of 8 million
+// against half a million nodes a second once the horizon pruning takes the
+// cheap ones): a tenth of it spaced the readings 1-3 s apart, so a 40 cs
+// move took seconds and the interface's "time" and move waited as long.
+// The cap is the interval of the reference index, 250000.
+constexpr uint32_t POLL_NODES_MAX = 25000;
 
 uint32_t poll_interval = 0;  // quiescence nodes between readings
 uint32_t poll_nodes = 0;     // qsce-nodes at the last reading
@@ -39,6 +47,7 @@ int check_time(int reset) {
     if (reset) {
         poll_nodes = stats.qsce_nodes;
         poll_interval = static_cast<uint32_t>(speed_index) / 10;
+        if (poll_interval > POLL_NODES_MAX) poll_interval = POLL_NODES_MAX;
     } else {
         if (stats.qsce_nodes - poll_nodes < poll_interval) return 0;
         poll_nodes = stats.qsce_nodes;

@@ -6,8 +6,8 @@
 // search.
 //
 // The poll is cheap: it reads the clock only once a tenth of speed_index
-// quiescence nodes has passed since its last reading (its node clock is
-// stats.qsce_nodes). A reading may end the move: while the engine thinks on
+// quiescence nodes, at most 25000, has passed since its last reading (its
+// node clock is stats.qsce_nodes). A reading may end the move: while the engine thinks on
 // its own move (in xboard mode only once a "time" command has come), after
 // an iteration of depth 5 or more, it sets ctl_time_elapsed when the move
 // has used more than 95 % of time_budget (xboard mode) or more than

@@ -607,6 +607,30 @@ TEST_F(RootSearch, ClockPollPacesItsReadings) {
     EXPECT_EQ(check_time(0), 0) << "512 nodes are not 25000";
 }
 
+// A fast machine's speed index would space the readings seconds apart: the
+// interval stops at 25000 nodes, while a slower machine's tenth stands.
+TEST_F(RootSearch, ClockPollIntervalIsCapped) {
+    search_clock_ms = counted_clock;
+    const struct {
+        int index;
+        uint32_t interval;
+    } cases[] = {{8400000, 25000}, {250000, 25000}, {100000, 10000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        speed_index = c.index;
+        test_clock_ms = 1000;
+        check_time(1);
+        clock_reads = 0;
+        stats.qsce_nodes += c.interval - 1;
+        test_clock_ms += 300;
+        EXPECT_EQ(check_time(0), 0);
+        EXPECT_EQ(clock_reads, 0);
+        stats.qsce_nodes += 1;
+        EXPECT_EQ(check_time(0), 1);
+        EXPECT_EQ(clock_reads, 1);
+    }
+}
+
 int64_t tenth_second_steps() {
     const int64_t now = test_clock_ms;
     test_clock_ms += 100;
