@@ -9,26 +9,34 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VARNOTH_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The sanitized builds keep their assertions and debug information but are
+# optimised a little: unoptimised, they make the suite too slow for a
+# two-core machine.
+# GCC warns of maybe-uninitialized values inside the standard library at -O1
+# under the sanitizers (false positives in std::regex and std::function).
+sanitized_flags="-DCMAKE_CXX_FLAGS_DEBUG=-g -O1 -Wno-maybe-uninitialized"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
-# clang's warnings, and the tree used from outside through add_subdirectory.
-cmake -S tests/embed -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON
+# clang's warnings on the engine (the tests are held to g++'s above), and the
+# tree used from outside through add_subdirectory.
+cmake -S tests/embed -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON \
+  -DVARNOTH_TESTS=OFF -DVARNOTH_BENCH=OFF
 cmake --build build-clang -j "$jobs"
 build-clang/legal_move_counts
 # With tests and benchmarks off, configuring needs neither GoogleTest nor Google Benchmark.
 cmake -S tests/embed -B build-bare --no-warn-unused-cli -DVARNOTH_TESTS=OFF -DVARNOTH_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_SANITIZE=ON -DVARNOTH_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_SANITIZE=ON -DVARNOTH_BENCH=OFF "$sanitized_flags"
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
 # The engine's threads (input thread and mailbox, scripts, logs, output
 # lines, whole games under xboard) under ThreadSanitizer.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF "$sanitized_flags"
 cmake --build build-tsan -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Session|DriverSession|CommandSession|Match|Driver|Pondering|Mailbox|Scripts|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
 
