@@ -5,7 +5,8 @@
 // highest engine square first within a type, then -1; kit square = engine
 // square ^ 56), the two accessors the kit reads them through, and a probe
 // of the current position that turns the kit's code into the signed
-// distance. A stand-in for the glue in the kit's own tests.
+// distance. Built apart from the engine's glue (search/egtb_probe.h) so
+// that the kit's tests, and the tests of the glue, do not rest on it.
 
 #include <cstdint>
 
