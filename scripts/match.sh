@@ -8,8 +8,12 @@
 # or a lost connection), the engine never answered "Illegal move" or an
 # error and sent each of its moves as a "move" line, and no sanitizer wrote a
 # report. The engine plays White in the odd games and Black in the even ones.
+# Each game's moves are replayed by pgn-extract, and each engine's process
+# must end with code 0 (after "quit"): one that dies is a fault when it is
+# ours. An opponent's illegal move or loss on time is reported, not counted.
 #
-#   scripts/match.sh [-b BUILD] [-g GAMES] [-t CLOCK] [-p PEER] [-a MOVES] [-T SECONDS] [-d DIR] [-k]
+#   scripts/match.sh [-b BUILD] [-g GAMES] [-t CLOCK] [-p PEER | -s] [-o OPTIONS] [-a MOVES]
+#                    [-T SECONDS] [-d DIR] [-k]
 #
 #   -b  the build folder holding varnoth, or the engine program (build)
 #   -g  the number of games (2)
@@ -17,6 +21,10 @@
 #       minutes may be M:SS) or MINUTES+SECONDS (an increment per move)
 #   -p  the opponent's command line ("fairymax"; a bare name is looked up in
 #       /usr/games first, then on PATH), for example "phalanx -l-"
+#   -s  the engine plays itself: both in the run's folder, sharing its
+#       book and logs
+#   -o  more options for the engine (and for itself as the opponent), after
+#       its "-ht 16" and folders; for example "-egtb 16"
 #   -a  xboard adjudicates a draw after this many moves; 0: never (40)
 #   -T  the limit of the whole run in seconds; then every process it started
 #       is ended (by default 4 clocks and a minute per game)
@@ -25,19 +33,22 @@
 #
 # The folder holds xboard's debug file (xboard.debug, every line to and from
 # the engines), its output (xboard.out, xboard.err), the games (games.pgn),
-# the engine's logs and book, and a sanitizer's report (san.*). It is kept
-# after a failure. Exit codes: 0 passed, 1 a fault, 2 a usage error, 77 a
+# the engine's logs and book (an existing book there is used), the exit code
+# of an engine that ended with another code than 0 (died.*) and a sanitizer's
+# report (san.*). It is kept after a failure. Exit codes: 0 passed, 1 a fault, 2 a usage error, 77 a
 # tool is missing (with the CI variable set that is a fault instead).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-build=build games=2 clock=1000/5 peer=fairymax draw_moves=40 limit='' dir='' keep=0
-while getopts "b:g:t:p:a:T:d:k" opt; do
+build=build games=2 clock=1000/5 peer=fairymax self=0 options='' draw_moves=40 limit='' dir='' keep=0
+while getopts "b:g:t:p:so:a:T:d:k" opt; do
   case "$opt" in
     b) build=$OPTARG ;;
     g) games=$OPTARG ;;
     t) clock=$OPTARG ;;
     p) peer=$OPTARG ;;
+    s) self=1 ;;
+    o) options=$OPTARG ;;
     a) draw_moves=$OPTARG ;;
     T) limit=$OPTARG ;;
     d) dir=$OPTARG ;;
@@ -72,6 +83,7 @@ engine=$build
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 
 # The tools: missing ones skip the run, unless CI is set.
+[ "$self" = 1 ] && peer=$engine
 read -r -a peer_words <<<"$peer"
 [ ${#peer_words[@]} -gt 0 ] || usage_error "-p needs the opponent's command"
 peer_prog=${peer_words[0]}
@@ -87,6 +99,7 @@ missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=("xvfb-run (package xvfb)")
 command -v xauth >/dev/null 2>&1 || missing+=("xauth (package xauth)")
 [ -x "$peer_prog" ] || missing+=("the opponent $peer_prog")
+[ -x /usr/games/pgn-extract ] || missing+=("pgn-extract (package pgn-extract)")
 command -v timeout >/dev/null 2>&1 || missing+=("timeout (package coreutils)")
 if [ ${#missing[@]} -gt 0 ]; then
   if [ -n "${CI:-}" ]; then
@@ -103,9 +116,32 @@ if [ -z "$dir" ]; then
 else
   mkdir -p "$dir" || exit 1
   dir=$(cd "$dir" && pwd)
-  rm -f "$dir"/games.pgn "$dir"/xboard.* "$dir"/san.*
+  rm -f "$dir"/games.pgn "$dir"/xboard.* "$dir"/san.* "$dir"/died.* "$dir"/replay.log
 fi
 D=$dir
+case "$D" in
+  *[[:space:]\"\'\\]*) usage_error "the run's folder must not hold blanks or quotes: $D" ;;
+esac
+
+# Each engine runs under a small wrapper that notes an exit code other than
+# 0 in D/died.ROLE.PID: xboard without its window does not notice an engine
+# that died, and lets its clock run out instead.
+cat >"$D/run-engine" <<'WRAPPER'
+#!/bin/sh
+role=$1 folder=$2
+shift 2
+"$@"
+code=$?
+[ "$code" -eq 0 ] || echo "$code $*" >"$folder/died.$role.$$"
+exit "$code"
+WRAPPER
+chmod +x "$D/run-engine"
+engine_cmd="$D/run-engine first $D $engine -ht 16 -fi $D -fd $D -fe $D${options:+ $options}"
+if [ "$self" = 1 ]; then
+  peer_cmd="$D/run-engine second $D $engine -ht 16 -fi $D -fd $D -fe $D${options:+ $options}"
+else
+  peer_cmd="$D/run-engine second $D ${peer_words[*]}"
+fi
 
 # A sanitizer's report ends the engine and leaves D/san.<pid>.
 for var in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
@@ -117,9 +153,9 @@ done
 # engines) when the limit is reached.
 start=$(date +%s)
 timeout -k 10 "$limit" xvfb-run -a /usr/games/xboard \
-  -fcp "$engine -ht 16 -fi $D -fd $D -fe $D" -fd "$D" \
-  -scp "${peer_words[*]}" -sd "$D" \
-  -mg "$games" "${clock_opts[@]}" -adjudicateDrawMoves "$draw_moves" \
+  -fcp "$engine_cmd" -fd "$D" \
+  -scp "$peer_cmd" -sd "$D" \
+  -mg "$games" "${clock_opts[@]}" -autoCallFlag true -adjudicateDrawMoves "$draw_moves" \
   -sgf "$D/games.pgn" -xexit -noGUI -saveSettingsOnExit false -settingsFile "$D/xboardrc" \
   -matchPause 1000 -debug -nameOfDebugFile "$D/xboard.debug" \
   </dev/null >"$D/xboard.out" 2>"$D/xboard.err"
@@ -142,45 +178,62 @@ else
   [ $((won + lost + drawn)) -eq "$games" ] || faults+=("xboard reports $score, not $games games")
 fi
 
-# Each game of the PGN file: its result tag and the closing comment before
-# the result that ends its moves, one line per game.
-endings=$(awk '
-  function finish() {
-    if (!seen) return
-    text = moves
-    gsub(/[ \t\r]+$/, "", text)
-    ending = "(none)"; last = "(none)"
-    if (match(text, /[^ ]+$/)) last = substr(text, RSTART)
-    if (match(text, /\{[^{}]*\}[ ]*[^ ]+$/)) {
-      ending = substr(text, RSTART + 1)
-      sub(/\}[ ]*[^ ]+$/, "", ending)
-    }
-    printf "%s\t%s\t%s\t%s\t%s\n", white, black, result, last, ending
-    seen = 0; moves = ""
-  }
-  /^\[Event / { finish(); seen = 1 }
-  /^\[White / { white = $0; sub(/^\[White "/, "", white); sub(/"\]\r?$/, "", white) }
-  /^\[Black / { black = $0; sub(/^\[Black "/, "", black); sub(/"\]\r?$/, "", black) }
-  /^\[Result / { result = $0; sub(/^\[Result "/, "", result); sub(/"\]\r?$/, "", result) }
-  /^[^[]/ { moves = moves " " $0 }
-  END { finish() }' "$D/games.pgn" 2>/dev/null)
-played=0
-[ -n "$endings" ] && played=$(printf '%s\n' "$endings" | wc -l)
-[ "$played" -eq "$games" ] || faults+=("games.pgn holds $played games, not $games")
+# How each game ended, as xboard told the first engine ("result 0-1 {Black
+# mates}"), in the order played. A game ended before its first move never
+# reaches games.pgn, and a run ended by the limit sends "result * {xboard exit}".
+results=$(sed -nE 's/^[0-9]+ *>first *: result ([^ ]+) \{(.*)\}\r?$/\1\t\2/p' "$D/xboard.debug" 2>/dev/null |
+  grep -v -F -x "$(printf '*\txboard exit')")
 # The endings xboard and the engines write for a finished game.
 allowed='^((White|Black) mates|Xboard adjudication: Checkmate|(Xboard adjudication: )?Stalemate|(White|Black) resigns|Draw by repetition|Draw claim: 3-fold repetition|Xboard adjudication: repetition( draw)?|XBoard adjudication: repetition draw|Draw 50 move rule|Draw by fifty move rule|Draw claim: 50-move rule|Xboard adjudication: 50-move rule|Draw claim: insufficient mating material|Xboard adjudication: Insufficient mating material|Xboard adjudication: long game)$'
+# xboard's texts for the faults, taken from real runs: a flag fallen (it also
+# ends the game of an engine that died), writing to an engine that died, a
+# move it refuses, and an engine answering a legal move with "Illegal move".
+on_time='^(White|Black) wins on time$'
+lost='^Error writing to (first|second) chess program$'
+forfeit='^Xboard: Forfeit due to invalid move: '
+false_claim='^False illegal-move claim$'
+notes=()
 n=0
-while IFS=$'\t' read -r white black result last ending; do
-  [ -n "$white$black$result" ] || continue
+while IFS=$'\t' read -r result ending; do
+  [ -n "$result" ] || continue
   n=$((n + 1))
-  echo "match: game $n: $white - $black: $result {$ending}"
+  if [ "$self" = 1 ]; then ours=both; elif [ $((n % 2)) = 1 ]; then ours=White; else ours=Black; fi
+  echo "match: game $n (the engine ${ours/both/both sides}): $result {$ending}"
   case "$result" in
-    1-0 | 0-1 | 1/2-1/2) ;;
-    *) faults+=("game $n has the result \"$result\"") ;;
+    1-0) loser=Black ;;
+    0-1) loser=White ;;
+    1/2-1/2) loser='' ;;
+    *) faults+=("game $n has the result \"$result\""); continue ;;
   esac
-  [ "$last" = "$result" ] || faults+=("game $n: its moves end in \"$last\", its result tag is \"$result\"")
-  [[ "$ending" =~ $allowed ]] || faults+=("game $n ended with {$ending}")
-done <<<"$endings"
+  [[ "$ending" =~ $allowed ]] && continue
+  if [[ "$ending" =~ $on_time ]]; then kind="a loss on time"
+  elif [[ "$ending" =~ $lost ]]; then kind="a lost connection"
+  elif [[ "$ending" =~ $forfeit ]]; then kind="an illegal move"
+  elif [[ "$ending" =~ $false_claim ]]; then kind="a false illegal-move claim"
+  else kind="an unexpected ending"
+  fi
+  if [ -n "$loser" ] && [ "$ours" != both ] && [ "$loser" != "$ours" ]; then
+    notes+=("game $n: $kind by the opponent ($loser) {$ending}, not counted")
+  else
+    faults+=("game $n: $kind${loser:+ by $loser} {$ending}")
+  fi
+done <<<"$results"
+[ "$n" -eq "$games" ] || faults+=("xboard ended $n games, not $games")
+
+# The saved games: each with a result that its moves end in, and moves that
+# pgn-extract can replay.
+tags=$(grep -E '^\[Result ' "$D/games.pgn" 2>/dev/null | sed -E 's/^\[Result "(.*)"\]\r?$/\1/')
+played=0
+[ -n "$tags" ] && played=$(printf '%s\n' "$tags" | wc -l)
+[ "$played" -eq "$games" ] || faults+=("games.pgn holds $played games, not $games")
+lasts=$(awk '/^\[Event / && seen { print last } /^\[Event / { seen = 1 }
+  /^[^[]/ { for (i = 1; i <= NF; i++) if ($i != "") last = $i } END { if (seen) print last }' "$D/games.pgn" 2>/dev/null)
+[ "$lasts" = "$tags" ] || faults+=("games.pgn: the moves of a game end otherwise than its result tag")
+if [ "$played" -gt 0 ]; then
+  /usr/games/pgn-extract -r -s -l "$D/replay.log" "$D/games.pgn" >/dev/null 2>&1
+  bad=$(grep -E -m 3 'Failed to make move|No .* move possible|Illegal' "$D/replay.log")
+  [ -z "$bad" ] || faults+=("pgn-extract cannot replay games.pgn: $bad")
+fi
 
 # The engine's lines in xboard's debug file.
 first=$(grep -E '^[0-9]* *<first *: ' "$D/xboard.debug" 2>/dev/null | sed -E 's/^[0-9]* *<first *: //')
@@ -198,7 +251,17 @@ fi
 reports=$(compgen -G "$D/san*")
 [ -z "$reports" ] || faults+=("sanitizer reports: $reports")
 
+for f in $(compgen -G "$D/died.*"); do
+  what="$(basename "$f"): ended with code $(cat "$f")"
+  if [ "$self" = 1 ] || [[ "$f" == */died.first.* ]]; then
+    faults+=("the engine's process $what")
+  else
+    notes+=("the opponent's process $what")
+  fi
+done
+
 echo "match: $games games in $seconds s ($score; engine $engine, opponent ${peer_words[*]}, clock $clock)"
+for note in ${notes[@]+"${notes[@]}"}; do echo "match: note: $note"; done
 if [ ${#faults[@]} -gt 0 ]; then
   for f in "${faults[@]}"; do echo "match: FAULT: $f"; done
   echo "match: FAILED; the run is kept in $D"

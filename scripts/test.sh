@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and runs the whole test suite twice: once in the optimised
-# build, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# build (then a short soak of whole games against other engines), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the
 # tests that run the engine's threads once more under ThreadSanitizer. Between
 # them the whole tree is built once with clang, added to a small outside
 # project, whose program then counts legal moves through the core library.
@@ -19,6 +20,10 @@ sanitized_flags="-DCMAKE_CXX_FLAGS_DEBUG=-g -O1 -Wno-maybe-uninitialized"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+# A short soak: one game against each engine of the distribution and against
+# itself, with the book and the endgame tables (the sanitized builds play
+# their games in their own suites).
+scripts/soak.sh -b build -g 1 -a 20 -j "$jobs"
 
 # clang's warnings on the engine (the tests are held to g++'s above), and the
 # tree used from outside through add_subdirectory.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -102,3 +103,40 @@ TEST(Match, TwoGamesAgainstFairyMaxUnderXboard) {
     std::cout << r.output;
     EXPECT_EQ(r.code, 0) << r.output;
 }
+
+// The runner must catch each fault of an engine in a real xboard session:
+// an engine that misbehaves on purpose plays one game against Fairy-Max on a
+// five-second clock, and the run fails naming the fault as xboard reported
+// it. Nothing of the engine runs here, so the sanitized builds skip it.
+struct engine_fault {
+    const char* mode;
+    const char* reported;
+};
+
+void PrintTo(const engine_fault& f, std::ostream* os) { *os << f.mode; }
+
+class MatchFaults : public testing::TestWithParam<engine_fault> {};
+
+TEST_P(MatchFaults, TheRunFailsNamingTheFault) {
+#if defined(VARNOTH_SANITIZED)
+    GTEST_SKIP() << "the faulty engine is not built; the optimised build runs this";
+#endif
+    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+    const std::string runner = (source / "scripts" / "match.sh").string();
+    const std::string faulty = (source / "tests" / "soak" / "faulty_engine.py").string();
+    setenv("FAULTY_ENGINE", GetParam().mode, 1);
+    const run_result r = run_in_group(
+        {"/bin/bash", runner, "-b", faulty, "-g", "1", "-t", "0:05+0", "-p", "fairymax", "-a", "0", "-T", "60"}, 90);
+    if (r.code == 77) GTEST_SKIP() << r.output;
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(GetParam().reported), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MatchFaults,
+    testing::Values(
+        engine_fault{"illegal", "FAULT: game 1: an illegal move by White {Xboard: Forfeit due to invalid move: e2e5"},
+        engine_fault{"silent", "FAULT: game 1: a loss on time by White {Black wins on time}"},
+        engine_fault{"crash", "FAULT: the engine's process died.first."},
+        engine_fault{"refuse", "FAULT: game 1: a false illegal-move claim by White {False illegal-move claim}"}),
+    [](const testing::TestParamInfo<engine_fault>& info) { return std::string(info.param.mode); });
