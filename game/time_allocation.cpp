@@ -40,8 +40,14 @@ constexpr double MODEL_TAIL_SCALE = 30;     // s
 constexpr int MODEL_MOVE_LIMIT = 60;        // from this move on, a thirtieth of the clock
 constexpr int MODEL_MIN_CLOCK_CS = 18000;   // on a shorter clock, likewise
 
-// Every type-2 and type-3 budget gets at least this.
+// Every type-2 and type-3 budget gets at least this, and a type-1 budget
+// from the line at least LINE_MIN_BUDGET, while the clock can pay for it:
+// on a short clock these floors alone spend more than the clock holds (350 cs
+// a move with ten seconds left for twelve moves lost a game on time), so a
+// floor never exceeds the clock's share of the moves to the control, or in
+// the other types a thirtieth of the clock and half the increment.
 constexpr int MIN_BUDGET = 200;
+constexpr int LINE_MIN_BUDGET = 350;
 
 // Truncates toward zero, saturating at the ends of int; a NaN gives 0.
 int saturating_int(double x) {
@@ -51,8 +57,9 @@ int saturating_int(double x) {
     return static_cast<int>(x);
 }
 
-int at_least_min_budget(int budget) {
-    return budget <= MIN_BUDGET ? MIN_BUDGET : budget;
+int at_least_min_budget(int budget, int C, double I) {
+    const int floor = std::min(MIN_BUDGET, saturating_int(C / 30.0 + I / 2));
+    return budget <= floor ? floor : budget;
 }
 
 // ---- type 1: level_moves moves per period ----
@@ -85,7 +92,7 @@ int type1_linear(int C, int L, int r, int togo) {
         type1_line[1] = C / (togo + 1.0);
     }
     type1_refit = 0;
-    return std::max(saturating_int(type1_line[0] * r + type1_line[1]), 350);
+    return std::max(saturating_int(type1_line[0] * r + type1_line[1]), std::min(LINE_MIN_BUDGET, C / togo));
 }
 
 int type1_budget(int C) {
@@ -132,7 +139,7 @@ int type2_budget(int C) {
         b = C / z;
         while (b > 250 && C - b < I / 2) b = 0.75 * b;
     }
-    return at_least_min_budget(saturating_int(b));
+    return at_least_min_budget(saturating_int(b), C, I);
 }
 
 // ---- type 3: the whole game in a base time ----
@@ -151,7 +158,8 @@ void refit_time_model(int C) {
 int type3_budget(int C) {
     if (ctl_force != 0 || ctl_game_start != 0) refit_time_model(C);
     return at_least_min_budget(time_model_budget(moves_out_of_book + 1, C, MODEL_TAIL_SCALE, MODEL_SHAPE,
-                                                 MODEL_MOVE_LIMIT, 100 * model_clock_s, MODEL_MIN_CLOCK_CS));
+                                                 MODEL_MOVE_LIMIT, 100 * model_clock_s, MODEL_MIN_CLOCK_CS),
+                               C, 0);
 }
 
 }  // namespace

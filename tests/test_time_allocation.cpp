@@ -72,7 +72,11 @@ TEST_F(TimeAllocation, BudgetFromTheStateEachCaseNames) {
         {"r 24 = 0.6 L", {"level 40 5 0"}, 48, 30, 0, 0, "time 16000", 1300, 1, nullptr},
         {"second period, r 2", {"level 40 5 0"}, 84, 42, 0, 0, "time 30000", 789 + 276, 1, nullptr},
         {"linear, refit", {"level 40 5 0"}, 60, 30, 1, 3000, "time 20000", 1863, 0, nullptr},
-        {"linear, flat line 1000/11", {"level 40 5 0"}, 60, 30, 0, 3000, "time 1000", 350, 0, nullptr},
+        {"linear, flat line 1000/11", {"level 40 5 0"}, 60, 30, 0, 3000, "time 10000", 909, 0, nullptr},
+        // the floor of 350 only while the clock holds it for each move to the control
+        {"linear, floor 350", {"level 40 5 0"}, 60, 30, 0, 3000, "time 3800", 350, 0, nullptr},
+        {"linear, floor cut to 1000/10", {"level 40 5 0"}, 60, 30, 0, 3000, "time 1000", 100, 0, nullptr},
+        {"linear, clock 1", {"level 40 5 0"}, 60, 30, 1, 3000, "time 1", 0, 0, nullptr},
         {"1000 moves", {"level 1000 5 0"}, 0, 0, 0, 0, "time 30000", 40, 1, nullptr},
         {"huge level, base 0", {"level 2147483647 35791395 0"}, 0, 0, 0, 0, "time 30000", 0, 1, nullptr},
         // type 2: the first matching row, divisions in double
@@ -81,7 +85,9 @@ TEST_F(TimeAllocation, BudgetFromTheStateEachCaseNames) {
         {"m 25", {"level 0 2 2"}, 0, 25, 0, 777, "time 10000", 685, 0, nullptr},
         {"m 35", {"level 0 2 2"}, 0, 35, 0, 777, "time 10000", 880, 0, nullptr},
         {"m 50", {"level 0 2 2"}, 100, 50, 0, 777, "time 3000", 400, 0, nullptr},
-        {"C 0 (2000 / 29)", {"level 0 2 2"}, 0, 0, 0, 777, "time 0", 200, 0, nullptr},
+        {"floor 200", {"level 0 2 2"}, 0, 0, 0, 777, "time 3000", 200, 0, nullptr},
+        {"C 0: floor cut to half the increment", {"level 0 2 2"}, 0, 0, 0, 777, "time 0", 100, 0, nullptr},
+        {"floor cut to a thirtieth and half the increment", {"level 0 2 1"}, 100, 50, 0, 777, "time 300", 60, 0, nullptr},
         {"cut to 250 or less", {"level 0 2 40"}, 120, 60, 0, 777, "time 2000", 225, 0, nullptr},
         {"cut until half an increment is left", {"level 0 2 40"}, 120, 60, 0, 777, "time 2400", 360, 0, nullptr},
         {"negative clock (12000 / 29)", {"level 0 2 12"}, 0, 0, 0, 777, "time -150", 413, 0, nullptr},
@@ -91,7 +97,9 @@ TEST_F(TimeAllocation, BudgetFromTheStateEachCaseNames) {
         {"refit at 90100", {"level 0 15 0"}, 0, 0, 1, 777, "time 90100", 1874, 1, "M=24, c=0.09, p=1.86, q=16.97, w=20.86\n"},
         {"refit at 180000", {"level 0 30 0"}, 0, 0, 1, 777, "time 180000", 4212, 1, "M=24, c=0.21, p=4.19, q=38.14, w=46.87\n"},
         {"refit at 360000", {"level 0 60 0"}, 0, 0, 1, 777, "time 360000", 8892, 1, "M=24, c=0.43, p=8.84, q=80.51, w=98.95\n"},
-        {"negative clock", {"level 0 5 0"}, 0, 0, 1, 777, "time -150", 200, 1, "M=60, c=-0.00, p=-0.00, q=0.00, w=0.00\n"},
+        {"negative clock", {"level 0 5 0"}, 0, 0, 1, 777, "time -150", 0, 1, "M=60, c=-0.00, p=-0.00, q=0.00, w=0.00\n"},
+        {"floor 200 at 6000", {"level 0 5 0"}, 0, 70, 0, 777, "time 6000", 200, 0, "M=24, c=0.01, p=0.16, q=1.41, w=1.74\n"},
+        {"floor cut to a thirtieth", {"level 0 5 0"}, 0, 70, 0, 777, "time 3000", 100, 0, "M=24, c=0.00, p=0.08, q=0.71, w=0.87\n"},
         {"negative moves", {"new", "level -40 5 0"}, 0, 0, 1, 777, "time 30000", 1000, 1, "M=24, c=0.04, p=0.78, q=7.06, w=8.68\n"},
     };
     for (const budget_case& c : cases) {
@@ -245,7 +253,11 @@ TEST_F(TimeAllocation, TimeSetsTheClockAndTheMoveStart) {
         EXPECT_EQ(clock_cs[1 - c.slot], 7);
         EXPECT_EQ(ctl_clock, 1);
         EXPECT_EQ(move_start_cs, c.start);
-        EXPECT_GE(time_budget, 200);
+        // The floor of 200, cut to a thirtieth of an empty clock.
+        if (c.clock == 0)
+            EXPECT_EQ(time_budget, 0);
+        else
+            EXPECT_GE(time_budget, 200);
         ctl_pondering.store(0);
         ctl_thinking = 0;
     }
