@@ -155,7 +155,7 @@ start=$(date +%s)
 timeout -k 10 "$limit" xvfb-run -a /usr/games/xboard \
   -fcp "$engine_cmd" -fd "$D" \
   -scp "$peer_cmd" -sd "$D" \
-  -mg "$games" "${clock_opts[@]}" -autoCallFlag true -adjudicateDrawMoves "$draw_moves" \
+  -mg "$games" "${clock_opts[@]}" -autoCallFlag true -testClaims true -adjudicateDrawMoves "$draw_moves" \
   -sgf "$D/games.pgn" -xexit -noGUI -saveSettingsOnExit false -settingsFile "$D/xboardrc" \
   -matchPause 1000 -debug -nameOfDebugFile "$D/xboard.debug" \
   </dev/null >"$D/xboard.out" 2>"$D/xboard.err"
@@ -183,8 +183,10 @@ fi
 # reaches games.pgn, and a run ended by the limit sends "result * {xboard exit}".
 results=$(sed -nE 's/^[0-9]+ *>first *: result ([^ ]+) \{(.*)\}\r?$/\1\t\2/p' "$D/xboard.debug" 2>/dev/null |
   grep -v -F -x "$(printf '*\txboard exit')")
-# The endings xboard and the engines write for a finished game.
-allowed='^((White|Black) mates|Xboard adjudication: Checkmate|(Xboard adjudication: )?Stalemate|(White|Black) resigns|Draw by repetition|Draw claim: 3-fold repetition|Xboard adjudication: repetition( draw)?|XBoard adjudication: repetition draw|Draw 50 move rule|Draw by fifty move rule|Draw claim: 50-move rule|Xboard adjudication: 50-move rule|Draw claim: insufficient mating material|Xboard adjudication: Insufficient mating material|Xboard adjudication: long game)$'
+# The endings xboard and the engines write for a finished game; xboard checks
+# every claim of an engine (-testClaims), so a claim it lets stand is true
+# ("3 repetitions" from HoiChess, "Drawn game" from Phalanx).
+allowed='^((White|Black) mates|3 repetitions|Drawn game|Xboard adjudication: Checkmate|(Xboard adjudication: )?Stalemate|(White|Black) resigns|Draw by repetition|Draw claim: 3-fold repetition|Xboard adjudication: repetition( draw)?|XBoard adjudication: repetition draw|Draw 50 move rule|Draw by fifty move rule|Draw claim: 50-move rule|Xboard adjudication: 50-move rule|Draw claim: insufficient mating material|Xboard adjudication: Insufficient mating material|Xboard adjudication: long game)$'
 # xboard's texts for the faults, taken from real runs: a flag fallen (it also
 # ends the game of an engine that died), writing to an engine that died, a
 # move it refuses, and an engine answering a legal move with "Illegal move".
