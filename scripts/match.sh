@@ -35,8 +35,9 @@
 # the engines), its output (xboard.out, xboard.err), the games (games.pgn),
 # the engine's logs and book (an existing book there is used), the exit code
 # of an engine that ended with another code than 0 (died.*) and a sanitizer's
-# report (san.*). It is kept after a failure. Exit codes: 0 passed, 1 a fault, 2 a usage error, 77 a
-# tool is missing (with the CI variable set that is a fault instead).
+# report (san.*). It is kept after a failure. Exit codes: 0 passed, 1 a
+# fault, 2 a usage error, 77 a tool is missing (with the CI variable set that
+# is a fault instead).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
