@@ -1,8 +1,8 @@
 #include "game/command_mailbox.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
-
-#include "platform/threads.h"
 
 char command_text[COMMAND_TEXT_SIZE];
 std::atomic<int> command_pending{0};
@@ -16,7 +16,20 @@ namespace {
 
 std::mutex mailbox_mutex;
 
+// The waits on the slot. wake_mutex is a leaf lock: taken only to wait (with
+// no other lock held) or, after the slot changed, to wake the waiters; so the
+// main thread may take it with the root lists locked.
+std::mutex wake_mutex;
+std::condition_variable slot_changed;
+
 constexpr int SLOT_WAIT_MS = 150;
+
+// Taking the lock between the change and the wake-up means a waiter that saw
+// the old state is already waiting when it is woken.
+void wake_waiters() {
+    { std::lock_guard<std::mutex> hold(wake_mutex); }
+    slot_changed.notify_all();
+}
 
 }  // namespace
 
@@ -25,17 +38,34 @@ int post_command(command_filler fill, void* context, post_mode mode) {
     while (command_is_pending() != 0) {
         if (mode == POST_TRY) return -1;
         hold.unlock();
-        sleep_ms(SLOT_WAIT_MS);
+        wait_slot_free(SLOT_WAIT_MS);
         hold.lock();
     }
     command_run = 0;
     const int post = fill(context);
-    if (post != 0) command_pending.store(1, std::memory_order_release);
+    if (post != 0) {
+        command_pending.store(1, std::memory_order_release);
+        wake_waiters();
+    }
     return post;
+}
+
+void wait_slot_free(int ms) {
+    std::unique_lock<std::mutex> hold(wake_mutex);
+    slot_changed.wait_for(hold, std::chrono::milliseconds(ms), [] { return command_is_pending() == 0; });
 }
 
 void end_command() {
     command_pending.store(0, std::memory_order_release);
+    wake_waiters();
+}
+
+void wait_for_entry(int ms) {
+    std::unique_lock<std::mutex> hold(wake_mutex);
+    // command_run is read only once the entry is seen posted: its poster
+    // wrote it before, and nobody writes it again until the slot is freed.
+    slot_changed.wait_for(hold, std::chrono::milliseconds(ms),
+                          [] { return command_is_pending() != 0 && command_run == 0; });
 }
 
 int kept_command_pending() {

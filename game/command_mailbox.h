@@ -66,10 +66,15 @@ typedef int (*command_filler)(void* context);
 enum post_mode { POST_WAIT, POST_TRY };
 
 // The one posting routine. Takes the mailbox lock; while the slot is taken,
-// POST_WAIT waits in 150 ms sleeps with the lock released, POST_TRY gives up
-// (-1). With the slot free, clears command_run, calls fill and, when it asks
+// POST_WAIT waits with the lock released (wait_slot_free, 150 ms at a time),
+// POST_TRY gives up (-1). With the slot free, clears command_run, calls fill and, when it asks
 // for it, sets command_pending last. Returns fill's answer (1 posted, 0 not).
 int post_command(command_filler fill, void* context, post_mode mode);
+
+// Waits until the slot is free, at most `ms` milliseconds; the main thread
+// wakes the waiter as it frees the slot. The posting side holds no lock while
+// it waits.
+void wait_slot_free(int ms);
 
 // ---- the main thread's side ----
 
@@ -83,6 +88,13 @@ void end_command();
 
 // 1 when the pending entry is one the executor has already run and kept.
 int kept_command_pending();
+
+// The main thread's idle wait: until an entry not yet run is posted, at most
+// `ms` milliseconds. Waking at the post instead of at the end of a fixed
+// sleep spares a move a few hundred milliseconds of waiting for "time",
+// "otim" and the move to pass the slot one after another, which at a fast
+// clock lost games on time.
+void wait_for_entry(int ms);
 
 // Takes a "go" the executor has run or posted: clears command_pending and
 // returns 1; otherwise 0 and nothing changes.

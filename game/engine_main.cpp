@@ -19,7 +19,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/random.h"
-#include "platform/threads.h"
 #include "search/clock_poll.h"
 #include "search/hash_tables.h"
 #include "search/search_control.h"
@@ -36,7 +35,7 @@ namespace {
             think_or_ponder();
         }
         // An idle engine must not use the processor.
-        sleep_ms(100);
+        wait_for_entry(100);
     }
 }
 

@@ -48,7 +48,7 @@ void input_thread() {
     char line[INPUT_LINE_SIZE];
     for (;;) {
         last_input_ms.store(time_ms());
-        while (command_is_pending() != 0) sleep_ms(SLOT_WAIT_MS);
+        while (command_is_pending() != 0) wait_slot_free(SLOT_WAIT_MS);
         if (!read_input_line(stdin, line)) {
             post_end_of_input();
             return;

@@ -28,7 +28,6 @@
 #include "game/thinking_output.h"
 #include "game/time_allocation.h"
 #include "platform/clock.h"
-#include "platform/threads.h"
 #include "search/iteration.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
@@ -341,7 +340,7 @@ driver_step start_pondering(driver_call& c, uint32_t reply) {
 // Polls until a command stops the driver; with the sleep only where asked.
 void poll_until_stopped(bool sleep) {
     do {
-        if (sleep) sleep_ms(WAIT_SLEEP_MS);
+        if (sleep) wait_for_entry(WAIT_SLEEP_MS);
         check_input();
     } while (ctl_stopnow == 0);
 }

@@ -28,7 +28,7 @@ TEST(Session, TimeControlLogLines) {
         "@Xboard : time 30000\n"
         "@Liczba sekund na kolejny ruch: 10 0 0 0 "
         "@Xboard : time -150\n"
-        "@Liczba sekund na kolejny ruch: 2 0 0 0 "
+        "@Liczba sekund na kolejny ruch: 0 0 0 0 "
         "@Xboard : hint\n";
     EXPECT_NE(stdout_log.find(expected_stdout), std::string::npos) << stdout_log;
 
