@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/command_mailbox.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 
 namespace {
@@ -95,4 +96,33 @@ TEST_F(Mailbox, WaitingPostersLoseNoEntry) {
     EXPECT_EQ(posted.load(), 2 * per_poster);
     EXPECT_EQ(last[CMD_FORCE], per_poster);
     EXPECT_EQ(last[CMD_UNDO], per_poster);
+}
+
+// The waits end when the slot changes, not at their limit: a poster waiting
+// on a taken slot is woken as the main thread frees it, and the idle main
+// thread as an entry is posted. The limits here are a minute; a wait that
+// ran to its limit would fail the test long before.
+TEST_F(Mailbox, WaitsEndWhenTheSlotChanges) {
+    entry first{CMD_FORCE, 1};
+    ASSERT_EQ(post_command(fill_entry, &first, POST_TRY), 1);
+    std::atomic<int> freed_seen{0};
+    std::thread poster([&freed_seen] {
+        wait_slot_free(60000);
+        freed_seen.store(command_is_pending() == 0 ? 1 : 2);
+    });
+    sleep_ms(20);
+    const int64_t start = time_ms();
+    end_command();
+    poster.join();
+    EXPECT_EQ(freed_seen.load(), 1);
+    EXPECT_LT(time_ms() - start, 30000);
+
+    std::thread taker([] { wait_for_entry(60000); });
+    sleep_ms(20);
+    entry second{CMD_UNDO, 2};
+    const int64_t posted_at = time_ms();
+    ASSERT_EQ(post_command(fill_entry, &second, POST_TRY), 1);
+    taker.join();
+    EXPECT_LT(time_ms() - posted_at, 30000);
+    EXPECT_EQ(command_is_pending(), 1);
 }
