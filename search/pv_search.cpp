@@ -391,6 +391,7 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     // filter sees it.
     bool handed_out = false;  // a move other than the null move came out
     bool first_done = false;
+    bool pruned = false;      // a pruning mode left a move unsearched
     move_outcome outcome = MOVE_DONE;
     for (;;) {
         uint32_t m = next_move(ml, n.result, n.enemy_king);
@@ -405,7 +406,10 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
             }
         }
         exchange_value xv;
-        if (pruned_by_mode(n.horizon, ml, n.enemy_king, n.alpha, m, first_done, xv)) continue;
+        if (pruned_by_mode(n.horizon, ml, n.enemy_king, n.alpha, m, first_done, xv)) {
+            pruned = true;
+            continue;
+        }
         pos.move_see[ply] = xv.taken ? xv.white_view : ply < MOVE_SEE_PLIES ? see(m) : 0;
         if (null) {
             outcome = null_move(n, m);
@@ -435,6 +439,15 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
         return std::max(n.alpha, evaluate(n.alpha, n.beta));
     }
     if (stop_requested()) return SEARCH_STOPPED;
+    if (pruned && n.alpha <= MATED_FROM) {
+        // Every move searched lost to a mate (or alpha already lay that
+        // deep), but the pruning judged the others by material alone, and
+        // one of them may hold: no mate is claimed, and none stored. As for
+        // a node whose every move was pruned, the static score stands.
+        assert(ml.static_eval != EVAL_NONE);  // a pruning mode computed it
+        ht_clear_entry(n.result, n.entry);
+        return std::max(n.alpha, ml.static_eval);
+    }
     ht_store(n.entry, n.node_kind, n.alpha, n.result, n.best_move, n.a0, n.b0);
     return n.alpha;
 }

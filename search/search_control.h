@@ -31,6 +31,11 @@ extern std::atomic<int> input_closed;
 // and is never stored.
 constexpr int SEARCH_STOPPED = 32767;
 
+// A score at or below this says the side to move is mated (found by the
+// search, or a table's distance), as the per-move driver reads the root's.
+// A node that left a move untried never answers with one.
+constexpr int MATED_FROM = -31800;
+
 // A stop flag is set: the nodes return SEARCH_STOPPED.
 inline bool stop_requested() {
     return ctl_time_elapsed != 0 || ctl_stopnow != 0;

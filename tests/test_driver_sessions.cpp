@@ -143,3 +143,23 @@ TEST(DriverSession, MatedAfterItsMoveStaysResponsive) {
     EXPECT_TRUE(s.expect_exact("Illegal move:a1a2", 2000));
     end_session(s);
 }
+
+// 1.Rh8+ Bxh8 2.Qxg5+ looks like a mate at depth 5, but 2...Bg7 holds: the
+// engine deepens past depth 5 without a mate score and sends no move until
+// "force" stops it.
+TEST(DriverSession, NoMateWhereADefenceWasPruned) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    set_up_position(s, false,
+                    {"Kc1", "Qd2", "Rh3", "Rh1", "Bd4", "Be2", "Nb3", "Pa2", "Pc2", "Pc3", "Pg4", "Pf5"},
+                    {"Ra8", "Re8", "Nf8", "Kg8", "Pb7", "Qc7", "Bf7", "Bg7", "Pa6", "Pf6", "Pd5", "Pg5"});
+    s.send("go");
+    EXPECT_TRUE(s.wait_for_log("flow.1", [](const std::string& flow) {
+        return has(flow, "       zapisano PV  6\n") || has(flow, "(mat)");
+    }));
+    const std::string flow = s.log("flow.1");
+    EXPECT_FALSE(has(flow, "(mat)")) << flow;
+    s.send("force");
+    EXPECT_TRUE(s.expect_quiet());
+    end_session(s);
+}

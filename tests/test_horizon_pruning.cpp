@@ -20,6 +20,7 @@
 #include "search/history.h"
 #include "search/horizon_pruning.h"
 #include "search/pv_search.h"
+#include "search/search_control.h"
 #include "search/search_stats.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
@@ -454,6 +455,43 @@ TEST(HorizonPruning, DeficitNodeWithEveryMovePruned) {
         EXPECT_EQ(stats.leaf_ply_sum, static_cast<uint32_t>(NODE_PLY));
         EXPECT_EQ(stats.qsce_nodes, 0u);
         EXPECT_EQ(ht_flags(home_slot()), 0);
+    }
+}
+
+// After 1.Rh8+ Bxh8 2.Qxg5+ Bg7 3.Bxf6 Black has a rook for two pawns, but
+// Qxg7 mates unless Ng6 or Bg6 blocks the file, and either block loses its
+// piece to fxg6. At the frontier (two plies left in iteration 5) the threat
+// rules prune both blocks for that loss, and every move searched is met by
+// the mate. The node left moves untried, so it claims no mate (nor a bound
+// as deep as one), stores none, and its static score stands.
+TEST(HorizonPruning, FrontierNodeLeavingDefencesUntriedClaimsNoMate) {
+    const char* const fen = "r3rnk1/1pq2bb1/p4p2/3p1Pp1/3B2P1/1NP4R/P1PQB3/2K4R w - - 0 1";
+    const char* const line[] = {"h3h8", "g7h8", "d2g5", "h8g7", "d4f6"};
+    const int two_plies = 2 * 128;
+    struct window {
+        int alpha, beta;
+    };
+    const window windows[] = {{-31998, -644}, {-31984, -31982}};
+    for (bool flipped : {false, true}) {
+        for (const window& w : windows) {
+            SCOPED_TRACE(::testing::Message() << (flipped ? "colour-flipped" : "as given") << ", window "
+                                              << w.alpha << ", " << w.beta);
+            reset_search_state();
+            std::vector<std::string> moves;
+            for (const char* m : line) moves.push_back(flipped ? colour_flipped_move(m) : std::string(m));
+            std::vector<const char*> texts;
+            for (const std::string& m : moves) texts.push_back(m.c_str());
+            ASSERT_TRUE(search_root(fen_for(fen, flipped).c_str(), texts));
+            const int ply = pos.ply;
+            ASSERT_EQ(ply, 6);
+            set_iteration(5);
+            const int v = search(w.alpha, w.beta, two_plies, 0, NODE_PV);
+            const movlist_t& ml = pos.movlist[ply];
+            EXPECT_GT(stats.fut_moves, 0u) << "the frontier mode pruned the blocks";
+            EXPECT_GT(v, MATED_FROM);
+            EXPECT_EQ(v, std::max(w.alpha, ml.static_eval));
+            EXPECT_EQ(ht_flags(home_slot()), 0);
+        }
     }
 }
 

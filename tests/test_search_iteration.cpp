@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,25 @@ TEST_F(SearchIteration, TacticsInBothColours) {
                     EXPECT_EQ(v, t.score);
                 }
             }
+        }
+    }
+}
+
+// 1.Rh8+ Bxh8 2.Qxg5+ and Black holds with 2...Bg7: after 3.Bxf6 the blocks
+// of the mate on g7 lose a piece, and the frontier prunes them. Depth 5
+// once scored 1.Rh8+ as a mate, which ends the move's search at once; in
+// both colours, and again on the table the first search left, it reports
+// no mate.
+TEST_F(SearchIteration, NoMateWhereTheDefenceWasPruned) {
+    const char* const fen = "r3rnk1/1pq2bb1/p4p2/3p1Pp1/3B2P1/1NP4R/P1PQB3/2K4R w - - 0 1";
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "colour-flipped" : "as given");
+        reset_search_state();
+        ASSERT_TRUE(search_root(flipped ? colour_flipped(fen).c_str() : fen));
+        for (const char* run : {"cleared table", "the table the first search left"}) {
+            SCOPED_TRACE(run);
+            const int v = deepen(5);
+            EXPECT_LT(std::abs(v), -MATED_FROM) << "best " << std::hex << pv[1][0];
         }
     }
 }
