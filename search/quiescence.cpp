@@ -119,7 +119,10 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
     if (ply > limit) {
         if (check) {
             log_error("Warning: Quiescence() - przekroczenie glebokosci.\n", 0);
-            return best;
+            // The evasions were never tried: no mate can be told from here,
+            // so the static score stands, as for a node out of check.
+            set_game_phase();
+            return evaluate(std::max(alpha - STAND_PAT_MARGIN, -NO_WINDOW), beta);
         }
         count_leaf(ply);
         // A mate-threat score says nothing once the node cannot look further.

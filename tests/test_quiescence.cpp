@@ -224,12 +224,17 @@ TEST_F(Quiesce, MateThreatTestDistrustsTheStandPat) {
 
 // ---- the ply limit -----------------------------------------------------------------------
 
-TEST_F(Quiesce, WarnsOnEveryCallBeyondTheLimitInCheck) {
+// In check beyond the limit no evasion is tried, so the node cannot tell a
+// mate: here the king simply takes the rook. It answers with its static
+// score, never a mated one.
+TEST_F(Quiesce, BeyondTheLimitInCheckWarnsAndClaimsNoMate) {
     scoped_log_dir logs;
     ASSERT_TRUE(search_root("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1"));
     ply_limit = 0;
-    EXPECT_EQ(Quiescence(-FULL, FULL, 0, NODE_PV, 0), 2 - 32000);
-    EXPECT_EQ(Quiescence(-FULL, FULL, 64, NODE_PV, 0), 2 - 32000);  // 64 / 128 is 0
+    const int static_score = stand_pat();
+    EXPECT_GT(static_score, MATED_FROM);
+    EXPECT_EQ(Quiescence(-FULL, FULL, 0, NODE_PV, 0), static_score);
+    EXPECT_EQ(Quiescence(-FULL, FULL, 64, NODE_PV, 0), static_score);  // 64 / 128 is 0
     EXPECT_EQ(stats.qsce_moves, 0u);
     EXPECT_EQ(logged_traces(logs.path()), std::vector<std::string>({WARNING, WARNING}));
 
