@@ -276,6 +276,10 @@ int egtb_quiesce(int alpha, int beta) {
         if (!is_move_legal(m)) return false;
         return !(m & MV_DOUBT) || !exchange_loses(m);
     };
-    return search_list(ml, alpha, beta, stand, playable,
-                       [&](int a) { return -egtb_quiesce(-beta, -a); });
+    const int v = search_list(ml, alpha, beta, stand, playable,
+                              [&](int a) { return -egtb_quiesce(-beta, -a); });
+    // Out of check the quiet moves were never tried: when the captures all
+    // lose to a mate (or alpha already lay that deep), the node does not
+    // say it is mated; its static value stands.
+    return !in_check && v <= MATED_FROM ? stand : v;
 }

@@ -231,6 +231,18 @@ TEST_F(EgtbVerify, StandPatNeverRaisesAlpha) {
     EXPECT_EQ(egtb_quiesce(s - 300, s + 300), s - 300);
 }
 
+// Out of check only captures are tried, so a node whose captures all run
+// into a mate is not mated itself: its quiet moves were never tried, and
+// it answers with its static value. Here Rxb2 leaves the knight loose and
+// Rxd8 mates on the back rank; any quiet move holds.
+TEST_F(EgtbVerify, CapturesRunningIntoAMateLeaveTheStaticValue) {
+    root("1r1n2k1/5ppp/8/8/8/8/1P6/3R2K1 b - - 0 1");
+    const int s = stand();
+    clear_search_stats();
+    EXPECT_EQ(egtb_quiesce(-FULL, FULL), s);
+    EXPECT_EQ(stats.qsce_nodes, 3u) << "Rxb2, Rxd8 and the mated node";
+}
+
 // ---------------------------------------------------------------------------
 // Stops and whole searches.
 
