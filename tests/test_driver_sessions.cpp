@@ -144,9 +144,9 @@ TEST(DriverSession, MatedAfterItsMoveStaysResponsive) {
     end_session(s);
 }
 
-// 1.Rh8+ Bxh8 2.Qxg5+ looks like a mate at depth 5, but 2...Bg7 holds: the
-// engine deepens past depth 5 without a mate score and sends no move until
-// "force" stops it.
+// 1.Rh8+ Bxh8 2.Qxg5+ once looked like a mate at depth 5, which sent
+// "move h3h8" at once, but 2...Bg7 holds: depth 5 ends without a mate score
+// and the engine thinks on, sending no move until "force" stops it.
 TEST(DriverSession, NoMateWhereADefenceWasPruned) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
@@ -154,10 +154,9 @@ TEST(DriverSession, NoMateWhereADefenceWasPruned) {
                     {"Kc1", "Qd2", "Rh3", "Rh1", "Bd4", "Be2", "Nb3", "Pa2", "Pc2", "Pc3", "Pg4", "Pf5"},
                     {"Ra8", "Re8", "Nf8", "Kg8", "Pb7", "Qc7", "Bf7", "Bg7", "Pa6", "Pf6", "Pd5", "Pg5"});
     s.send("go");
-    EXPECT_TRUE(s.wait_for_log("flow.1", [](const std::string& flow) {
-        return has(flow, "       zapisano PV  6\n") || has(flow, "(mat)");
-    }));
+    EXPECT_TRUE(s.expect_in_log("flow.1", "       zapisano PV  5"));
     const std::string flow = s.log("flow.1");
+    EXPECT_TRUE(has(flow, "       zapisano PV  5\n")) << flow;
     EXPECT_FALSE(has(flow, "(mat)")) << flow;
     s.send("force");
     EXPECT_TRUE(s.expect_quiet());
