@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -82,8 +83,7 @@ run_result run_in_group(const std::vector<std::string>& args, int limit_s) {
 // moves, xboard interrupts it before each of its own, and a game's end comes
 // while it may still ponder. xboard adjudicates a draw at move 40; the
 // sanitized builds search some 5 to 30 times slower and cannot shorten a
-// move below its depth 5, so their games end earlier to keep the test under
-// three minutes.
+// move below its depth 5, so their games end earlier to keep the test short.
 TEST(Match, TwoGamesAgainstFairyMaxUnderXboard) {
 #if defined(__SANITIZE_THREAD__)
     const char* draw_moves = "8";
@@ -94,11 +94,12 @@ TEST(Match, TwoGamesAgainstFairyMaxUnderXboard) {
 #endif
     const std::string runner =
         (std::filesystem::path(__FILE__).parent_path().parent_path() / "scripts" / "match.sh").string();
-    // The runner ends xboard and everything it started after 175 s; the
-    // test's own limit only catches a runner that hangs itself.
+    // The runner ends xboard and everything it started after 360 s, some
+    // three times what the games take on two busy cores; the test's own
+    // limit only catches a runner that hangs itself.
     const run_result r = run_in_group({"/bin/bash", runner, "-b", VARNOTH_BIN, "-g", "2", "-t", "1000/5", "-p",
-                                       "fairymax", "-a", draw_moves, "-T", "175"},
-                                      205);
+                                       "fairymax", "-a", draw_moves, "-T", "360"},
+                                      400);
     if (r.code == 77) GTEST_SKIP() << r.output;
     std::cout << r.output;
     EXPECT_EQ(r.code, 0) << r.output;
@@ -125,11 +126,21 @@ TEST_P(MatchFaults, TheRunFailsNamingTheFault) {
     const std::string runner = (source / "scripts" / "match.sh").string();
     const std::string faulty = (source / "tests" / "soak" / "faulty_engine.py").string();
     setenv("FAULTY_ENGINE", GetParam().mode, 1);
-    const run_result r = run_in_group(
-        {"/bin/bash", runner, "-b", faulty, "-g", "1", "-t", "0:05+0", "-p", "fairymax", "-a", "0", "-T", "60"}, 90);
-    if (r.code == 77) GTEST_SKIP() << r.output;
+    // The runner keeps a failed run's folder for whoever reads the fault;
+    // here the fault is the expected outcome, so the folder is the test's
+    // own and goes once the fault has been seen.
+    const std::string run_dir = make_temp_dir("match");
+    ASSERT_FALSE(run_dir.empty());
+    const run_result r = run_in_group({"/bin/bash", runner, "-b", faulty, "-g", "1", "-t", "0:05+0", "-p", "fairymax",
+                                       "-a", "0", "-T", "60", "-d", run_dir},
+                                      90);
+    if (r.code == 77) {
+        std::filesystem::remove_all(run_dir);
+        GTEST_SKIP() << r.output;
+    }
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find(GetParam().reported), std::string::npos) << r.output;
+    if (!HasFailure()) std::filesystem::remove_all(run_dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
