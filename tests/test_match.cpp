@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "temp_files.h"
+#include "tests/temp_files.h"
 
 namespace {
 
