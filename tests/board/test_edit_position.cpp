@@ -11,6 +11,8 @@
 #include "board/tables.h"
 #include "tests/support.h"
 
+namespace test_edit_position {
+
 namespace {
 
 // The edit board's row of a FEN piece letter (case ignored), or -1.
@@ -177,3 +179,5 @@ TEST_F(EditPosition, CastlingFlagsFromThePlacement) {
 }
 
 }  // namespace
+
+}  // namespace test_edit_position

@@ -11,6 +11,8 @@
 #include "board/tables.h"
 #include "tests/support.h"
 
+namespace test_fen {
+
 namespace {
 
 class FenTest : public ::testing::Test {
@@ -209,3 +211,5 @@ TEST_F(FenTest, SetUpPositionsSatisfyTheInvariants) {
 }
 
 }  // namespace
+
+}  // namespace test_fen

@@ -16,6 +16,8 @@
 #include "board/tables.h"
 #include "tests/support.h"
 
+namespace test_make_unmake {
+
 namespace {
 
 // Records too large for the stack.
@@ -462,3 +464,5 @@ TEST_F(MakeUnmake, TablesHoldEveryKind) {
 }
 
 }  // namespace
+
+}  // namespace test_make_unmake

@@ -6,6 +6,8 @@
 #include "board/tables.h"
 #include "tests/support.h"
 
+namespace test_move {
+
 namespace {
 
 class MoveTest : public ::testing::Test {
@@ -174,3 +176,5 @@ TEST_F(MoveTest, DispatchingANeverMadeKindStopsLoudly) {
 #endif
 
 }  // namespace
+
+}  // namespace test_move

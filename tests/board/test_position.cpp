@@ -13,6 +13,8 @@
 #include "board/zobrist.h"
 #include "tests/support.h"
 
+namespace test_position {
+
 namespace {
 
 class PositionTest : public ::testing::Test {
@@ -274,3 +276,5 @@ TEST_F(PositionTest, SetPositionClearsTheWholeRecord) {
 }
 
 }  // namespace
+
+}  // namespace test_position

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "board/release.h"
 
+namespace test_release {
+
 TEST(Release, NamesFollowTheSetting) {
     const release_t saved = release();
     const struct { release_t r; const char* name; } cases[] = {
@@ -11,3 +13,5 @@ TEST(Release, NamesFollowTheSetting) {
     }
     set_release(saved);
 }
+
+}  // namespace test_release

@@ -12,6 +12,8 @@
 #include "board/tables.h"
 #include "tests/support.h"
 
+namespace test_repetition {
+
 namespace {
 
 position saved_pos;
@@ -226,3 +228,5 @@ TEST_F(Repetition, KeyZeroIsNotAFreeSlot) {
 }
 
 }  // namespace
+
+}  // namespace test_repetition

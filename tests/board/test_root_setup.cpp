@@ -22,6 +22,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 
+namespace test_root_setup {
+
 namespace {
 
 int root_count() {
@@ -304,3 +306,5 @@ TEST_F(RootSetup, PreviousRootListFollows) {
 }
 
 }  // namespace
+
+}  // namespace test_root_setup

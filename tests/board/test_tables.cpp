@@ -7,6 +7,8 @@
 #include "board/bitops.h"
 #include "board/tables.h"
 
+namespace test_tables {
+
 namespace {
 
 class Tables : public ::testing::Test {
@@ -342,3 +344,5 @@ TEST_F(Tables, RebuildingChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_tables

@@ -6,6 +6,8 @@
 #include "board/tables.h"
 #include "board/zobrist.h"
 
+namespace test_zobrist {
+
 namespace {
 
 // The generator written the other way round: x(n) = x(n-55) + x(n-24)
@@ -100,3 +102,5 @@ TEST_F(Zobrist, RebuildingGivesTheSameTable) {
 }
 
 }  // namespace
+
+}  // namespace test_zobrist

@@ -13,6 +13,8 @@
 #include "tests/book/book_play_fixture.h"
 #include "tests/game/command_fixture.h"
 
+namespace test_book_commands {
+
 namespace {
 
 class BookCommands : public CommandTest {
@@ -175,3 +177,5 @@ TEST_F(BookCommands, ALoadedPositionIsTheBooksNewRoot) {
     EXPECT_TRUE(book_after({}));
     EXPECT_TRUE(traces().empty());
 }
+
+}  // namespace test_book_commands

@@ -16,6 +16,8 @@
 #include "tests/book/book_fixture.h"
 #include "tests/book/book_golden.h"
 
+namespace test_book_files {
+
 namespace {
 
 using BookFiles = BookTest;
@@ -401,3 +403,5 @@ TEST_F(BookFiles, TheTailScanCrossesBlocks) {
     EXPECT_EQ(find_position(idx_file, START_LO, START_HI, 0), 0);
     EXPECT_TRUE(traces().empty());
 }
+
+}  // namespace test_book_files

@@ -26,6 +26,8 @@
 #include "tests/book/book_fixture.h"
 #include "tests/book/book_walk.h"
 
+namespace test_book_kills {
+
 namespace {
 
 // Three first moves (a continuation record at the root), transpositions, a
@@ -343,3 +345,5 @@ TEST_F(BookKills, SortKilledAtEveryWriteLeavesTheIndexAsItWasOrWhollySorted) {
     EXPECT_GT(untouched, 0);
     EXPECT_GT(sorted, 0);
 }
+
+}  // namespace test_book_kills

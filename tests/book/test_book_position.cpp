@@ -23,6 +23,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/movegen/perft.h"
 
+namespace test_book_position {
+
 namespace {
 
 using BookPosition = BookTest;
@@ -305,3 +307,5 @@ TEST_F(BookPosition, StackPushesGetsAndPops) {
     EXPECT_EQ(traces(), (std::vector<std::string>{"get_pos_from_stack() 01\n", "get_pos_from_stack() 02\n",
                                                   "put_pos_on_stack() 01\n", "put_pos_on_stack() 02\n"}));
 }
+
+}  // namespace test_book_position

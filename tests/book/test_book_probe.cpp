@@ -17,6 +17,8 @@
 #include "book/move_choice.h"
 #include "tests/book/book_play_fixture.h"
 
+namespace test_book_probe {
+
 namespace {
 
 const char* const T02 = "opening_request() 02 - OPN_MAKE_MOVE!\n";
@@ -577,3 +579,5 @@ TEST_F(BookPlay, SeededChoicesFollowTheTruncatedWeights) {
     EXPECT_GT(first_picks[0], 0);
     EXPECT_EQ(first_picks[3], 0);
 }
+
+}  // namespace test_book_probe

@@ -16,6 +16,8 @@
 #include "tests/book/book_golden.h"
 #include "tests/temp_files.h"
 
+namespace test_book_program {
+
 namespace {
 
 struct engine_run {
@@ -240,3 +242,5 @@ TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
         EXPECT_NE(log.find("-- add_pgn_file() 01\n "), std::string::npos) << log;
     }
 }
+
+}  // namespace test_book_program

@@ -17,6 +17,8 @@
 #include "tests/book/book_fixture.h"
 #include "tests/book/book_golden.h"
 
+namespace test_index_sorter {
+
 namespace {
 
 using IndexSorter = BookTest;
@@ -181,3 +183,5 @@ TEST_F(IndexSorter, FailuresBeforeTheRenameLeaveTheIndexUntouched) {
     close_files();
     EXPECT_EQ(bytes("idx"), text(GOLDEN_E4E5_IDX_SORTED));
 }
+
+}  // namespace test_index_sorter

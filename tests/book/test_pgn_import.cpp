@@ -19,6 +19,8 @@
 #include "tests/book/book_golden.h"
 #include "tests/book/pgn_fixture.h"
 
+namespace test_pgn_import {
+
 namespace {
 
 using PgnImport = PgnTest;
@@ -455,3 +457,5 @@ TEST_F(PgnImport, ResultsCountAsDrawnWithoutAQuoteAndCountersNeverWrap) {
     EXPECT_EQ(counters_after("e2e4 e7e5"), (counters{1, 0, 1}));
     EXPECT_TRUE(traces().empty());
 }
+
+}  // namespace test_pgn_import

@@ -13,6 +13,8 @@
 #include "book/pgn_move.h"
 #include "tests/book/book_fixture.h"
 
+namespace test_pgn_move {
+
 namespace {
 
 using PgnMove = BookTest;
@@ -192,3 +194,5 @@ TEST_F(PgnMove, PinsNeedAKingAndAClearLine) {
     const book_position no_pinner = book_from_fen("4r1k1/8/8/8/8/8/8/3NK3 w - -");
     EXPECT_EQ(is_pinned_origin(no_pinner, SQ_D1, SQ_C3), 0);
 }
+
+}  // namespace test_pgn_move

@@ -24,6 +24,8 @@
 #include "tests/random_games.h"
 #include "tests/support.h"
 
+namespace test_pgn_real {
+
 namespace {
 
 using PgnReal = PgnTest;
@@ -280,3 +282,5 @@ TEST_F(PgnReal, ALongImportSortsTheIndexAndFindsEveryPosition) {
     EXPECT_EQ(closed_book_fault(), "");
     EXPECT_TRUE(traces().empty());
 }
+
+}  // namespace test_pgn_real

@@ -19,6 +19,8 @@
 #include "tests/support.h"
 #include "tests/temp_files.h"
 
+namespace test_canvas_dumps {
+
 namespace {
 
 // Puts a block and checks the column it returns and leaves.
@@ -298,3 +300,5 @@ TEST(BookPositionPrint, FlagsEnPassantAndKeyHalves) {
               std::string::npos)
         << out;
 }
+
+}  // namespace test_canvas_dumps

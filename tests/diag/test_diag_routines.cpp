@@ -20,6 +20,8 @@
 #include "search/search_control.h"
 #include "tests/support.h"
 
+namespace test_diag_routines {
+
 TEST(Stopwatch, StartStopAndTheirGuards) {
     timer_reset();
     timer_start_time = 0;
@@ -342,3 +344,5 @@ TEST_F(PathTempo, ScanDepthAndCache) {
     EXPECT_EQ(at_ply(7), -6);   // cache ply not below: computed, move 5 not scanned
     EXPECT_EQ(tempo_cache.ply, 7);
 }
+
+}  // namespace test_diag_routines

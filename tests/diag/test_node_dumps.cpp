@@ -16,6 +16,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 
+namespace test_node_dumps {
+
 namespace {
 
 // The canvas's lines without their trailing blanks and line ends, and
@@ -239,3 +241,5 @@ TEST(NodeDumps, WildCountsAreTakenAtTheCapacities) {
     EXPECT_EQ(occurrences(d.text(), " 2("), 1u);  // crntmv only
     EXPECT_NE(d.text().find("ply => 1"), std::string::npos);
 }
+
+}  // namespace test_node_dumps

@@ -19,6 +19,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_eval_mirror {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -206,3 +208,5 @@ TEST_F(WholeEvaluation, ColourFlipEvaluatesAlike) {
 }
 
 }  // namespace
+
+}  // namespace test_eval_mirror

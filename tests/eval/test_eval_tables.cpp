@@ -9,6 +9,8 @@
 #include "eval/eval_tables.h"
 #include "tests/support.h"
 
+namespace test_eval_tables {
+
 namespace {
 
 uint64_t squares(std::initializer_list<const char*> names) {
@@ -374,3 +376,5 @@ TEST_F(PhaseTables, CurvesAndTheSideToMove) {
 }
 
 }  // namespace
+
+}  // namespace test_eval_tables

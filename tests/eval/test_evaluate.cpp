@@ -22,6 +22,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_evaluate {
+
 namespace {
 
 constexpr int FULL = 32000;  // the no-window bounds -FULL, FULL
@@ -444,3 +446,5 @@ TEST_F(Evaluate, WindowOnlyCutsThroughLazyExits) {
 }
 
 }  // namespace
+
+}  // namespace test_evaluate

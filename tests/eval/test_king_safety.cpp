@@ -22,6 +22,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_king_safety {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -216,3 +218,5 @@ TEST_F(KingSafety, NothingInTheEndgame) {
 }
 
 }  // namespace
+
+}  // namespace test_king_safety

@@ -10,6 +10,8 @@
 #include "eval/material.h"
 #include "tests/support.h"
 
+namespace test_material {
+
 namespace {
 
 void setup(const std::string& fen) { ASSERT_TRUE(set_fen(fen.c_str())); }
@@ -150,3 +152,5 @@ TEST_F(Material, HalvesTowardMinusInfinity) {
 }
 
 }  // namespace
+
+}  // namespace test_material

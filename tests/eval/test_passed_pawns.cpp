@@ -21,6 +21,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_passed_pawns {
+
 namespace {
 
 // A position and what eval_passed_pawns gives for it; its colour flip gives
@@ -434,3 +436,5 @@ TEST_F(PassedPawns, ProbeGate) {
 }
 
 }  // namespace
+
+}  // namespace test_passed_pawns

@@ -23,6 +23,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_pawn_structure {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -392,3 +394,5 @@ TEST_F(PawnStructure, ColourFlipGivesTheMirroredEntry) {
 }
 
 }  // namespace
+
+}  // namespace test_pawn_structure

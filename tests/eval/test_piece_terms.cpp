@@ -24,6 +24,8 @@
 #include "tests/eval/eval_positions.h"
 #include "tests/support.h"
 
+namespace test_piece_terms {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -359,3 +361,5 @@ TEST_F(PieceTerms, FullEvaluationRaisesLpsToTheSwing) {
 }
 
 }  // namespace
+
+}  // namespace test_piece_terms

@@ -18,6 +18,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_recognizers {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -233,3 +235,5 @@ TEST_F(OppositeBishops, FactorsByMaterial) {
 }
 
 }  // namespace
+
+}  // namespace test_recognizers

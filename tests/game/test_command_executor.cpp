@@ -12,6 +12,8 @@
 #include "search/search_stats.h"
 #include "tests/game/command_fixture.h"
 
+namespace test_command_executor {
+
 namespace {
 
 int64_t fixed_ms = 0;
@@ -421,3 +423,5 @@ TEST_F(Executor, PollLogsTheEntryOnceWithItsLineEnd) {
     EXPECT_EQ(strlen(command_text), COMMAND_TEXT_SIZE - 1);
     EXPECT_EQ(command_text[COMMAND_TEXT_SIZE - 2], '\n');
 }
+
+}  // namespace test_command_executor

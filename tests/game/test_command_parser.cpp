@@ -16,6 +16,8 @@
 #include "game/root_lists.h"
 #include "tests/game/command_fixture.h"
 
+namespace test_command_parser {
+
 namespace {
 
 class PreParser : public CommandTest {
@@ -352,3 +354,5 @@ TEST_F(PreParser, LongLinesArriveInPiecesOfNinetySix) {
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "las");  // the last character goes whatever it is
 }
+
+}  // namespace test_command_parser

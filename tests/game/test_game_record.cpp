@@ -33,6 +33,8 @@
 #include "tests/support.h"
 #include "tests/temp_files.h"
 
+namespace test_game_record {
+
 namespace {
 
 // What a take-back must give back: the board state with crntmv[0] and the
@@ -456,3 +458,5 @@ TEST_F(GameRecord, FailedNodeAllocationEndsWithCode1) {
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(read_file(out), "telluser <<*>> Error (Calloc failed!): Terminating. <<*>>\n");
 }
+
+}  // namespace test_game_record

@@ -15,6 +15,8 @@
 #include "game/output.h"
 #include "tests/temp_files.h"
 
+namespace test_logs {
+
 namespace {
 
 const char* const stamp_pattern = "===> [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.([0-9]|[1-9][0-9]|[1-9][0-9][0-9]) <===\n";
@@ -180,3 +182,5 @@ TEST(OutputLines, OverlongTellUserTextIsCutButKeepsItsLineEnd) {
     EXPECT_EQ(out.size(), 2 * 511u);
     EXPECT_EQ(out.back(), '\n');
 }
+
+}  // namespace test_logs

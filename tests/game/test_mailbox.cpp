@@ -11,6 +11,8 @@
 #include "platform/clock.h"
 #include "platform/threads.h"
 
+namespace test_mailbox {
+
 namespace {
 
 struct entry {
@@ -126,3 +128,5 @@ TEST_F(Mailbox, WaitsEndWhenTheSlotChanges) {
     EXPECT_LT(time_ms() - posted_at, 30000);
     EXPECT_EQ(command_is_pending(), 1);
 }
+
+}  // namespace test_mailbox

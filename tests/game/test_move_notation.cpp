@@ -11,6 +11,8 @@
 #include "game/move_notation.h"
 #include "tests/support.h"
 
+namespace test_move_notation {
+
 namespace {
 
 std::string coord(uint32_t m) {
@@ -145,3 +147,5 @@ TEST(MoveNotation, ShortBuffersAreNeverOverrun) {
     EXPECT_EQ(counter, 8u);
     EXPECT_EQ(move2str(0, buf, 0), 0);
 }
+
+}  // namespace test_move_notation

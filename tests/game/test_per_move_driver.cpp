@@ -23,6 +23,8 @@
 #include "search/history.h"
 #include "tests/game/command_fixture.h"
 
+namespace test_per_move_driver {
+
 namespace {
 
 // Posts `line` through the pre-parser, waiting for the slot as the input
@@ -373,3 +375,5 @@ TEST_F(Pondering, ExpectedReplyContinuesTheSearch) {
     EXPECT_TRUE(has(flow, "      wykonano przewidzany ruch - kontynuacja szukania a)\n")) << flow;
     EXPECT_FALSE(has(flow, "przerwany pondering"));
 }
+
+}  // namespace test_per_move_driver

@@ -32,6 +32,8 @@
 #include "tests/support.h"
 #include "tests/temp_files.h"
 
+namespace test_thinking_output {
+
 namespace {
 
 const uint32_t e2e4 = named_move(MK_PUSH, "e2e4", WHT);
@@ -467,3 +469,5 @@ TEST_F(ThinkingOutput, KibitzMovesEndAtDepthPlusSix) {
               "tellall depth=(1) score=(0.00) time=(0.00,<0.00>) nodes=(0,<0>) nps=(0,<0>) pv="
               "  e2-e4    e7-e5   Sg1-f3   Sb8-c6   Gf1-b5    a7-a6   Gb5:c6  \n");
 }
+
+}  // namespace test_thinking_output

@@ -12,6 +12,8 @@
 #include "game/time_allocation.h"
 #include "tests/game/command_fixture.h"
 
+namespace test_time_allocation {
+
 namespace {
 
 int64_t fixed_ms = 0;
@@ -262,3 +264,5 @@ TEST_F(TimeAllocation, TimeSetsTheClockAndTheMoveStart) {
         ctl_thinking = 0;
     }
 }
+
+}  // namespace test_time_allocation

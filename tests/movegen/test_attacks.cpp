@@ -12,6 +12,8 @@
 #include "movegen/attacks.h"
 #include "tests/support.h"
 
+namespace test_attacks {
+
 namespace {
 
 uint64_t bb(std::initializer_list<int> squares) {
@@ -430,3 +432,5 @@ TEST_F(Attacks, InCheckIgnoresTheEnemyKing) {
 }
 
 }  // namespace
+
+}  // namespace test_attacks

@@ -15,6 +15,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 
+namespace test_captures {
+
 namespace {
 
 uint32_t mw(uint32_t kind, int from, int to) {
@@ -257,3 +259,5 @@ TEST(MoveSort, AppendStopsAtTheCapacity) {
 }
 
 }  // namespace
+
+}  // namespace test_captures

@@ -13,6 +13,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 
+namespace test_evasions {
+
 namespace {
 
 class Evasions : public ::testing::Test {
@@ -190,3 +192,5 @@ TEST_F(Evasions, PawnMovesOntoTheCheckLine) {
 }
 
 }  // namespace
+
+}  // namespace test_evasions

@@ -11,6 +11,8 @@
 #include "movegen/game_phase.h"
 #include "tests/support.h"
 
+namespace test_game_phase {
+
 namespace {
 
 class GamePhase : public ::testing::Test {
@@ -146,3 +148,5 @@ TEST_F(GamePhase, OnlyTheFullBuildDecidesThePhase) {
 }
 
 }  // namespace
+
+}  // namespace test_game_phase

@@ -14,6 +14,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 
+namespace test_legality {
+
 namespace {
 
 constexpr int NA = -1;   // test not asked for this move
@@ -363,3 +365,5 @@ TEST_F(LegalityTest, AgreesWithMakingTheMove) {
         EXPECT_EQ(pos.ply, 1);
     }
 }
+
+}  // namespace test_legality

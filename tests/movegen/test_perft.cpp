@@ -13,6 +13,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_perft {
+
 namespace {
 
 struct perft_case {
@@ -83,3 +85,5 @@ INSTANTIATE_TEST_SUITE_P(Table, Perft, ::testing::ValuesIn(cases),
                          });
 
 }  // namespace
+
+}  // namespace test_perft

@@ -20,6 +20,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_qgen {
+
 namespace {
 
 std::vector<uint32_t> cp1() {
@@ -233,3 +235,5 @@ TEST_F(QGen, AgreesWithTheMainGeneratorOverPerftTrees) {
 }
 
 }  // namespace
+
+}  // namespace test_qgen

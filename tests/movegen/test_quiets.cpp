@@ -20,6 +20,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_quiets {
+
 namespace {
 
 uint32_t mw(uint32_t kind, int from, int to) {
@@ -542,3 +544,5 @@ TEST(KeySort, SortByKeyAndSortPass) {
 }
 
 }  // namespace
+
+}  // namespace test_quiets

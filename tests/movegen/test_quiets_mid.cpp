@@ -19,6 +19,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_quiets_mid {
+
 namespace {
 
 uint32_t mw(uint32_t kind, int from, int to, int side = WHT) {
@@ -434,3 +436,5 @@ TEST_F(QuietsMid, SameMovesAsGenQuietsOverPerftTrees) {
 }
 
 }  // namespace
+
+}  // namespace test_quiets_mid

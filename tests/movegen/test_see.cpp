@@ -10,6 +10,8 @@
 #include "movegen/see.h"
 #include "tests/support.h"
 
+namespace test_see {
+
 namespace {
 
 struct exchange_case {
@@ -130,3 +132,5 @@ TEST_F(SeeTest, PlainPromotionTakesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_see

@@ -16,6 +16,8 @@
 #include "platform/threads.h"
 #include "tests/temp_files.h"
 
+namespace test_platform {
+
 TEST(Platform, RandomGeneratorMatchesTheClassicSequence) {
     rt_srand(1);
     EXPECT_EQ(rt_rand(), 41);
@@ -117,3 +119,5 @@ TEST(Platform, EnvironmentVariableExistsEvenWhenEmpty) {
     EXPECT_STREQ(env_value(name), "");
     unsetenv(name);
 }
+
+}  // namespace test_platform

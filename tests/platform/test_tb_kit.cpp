@@ -20,6 +20,8 @@
 #include "tests/search/tb_lists.h"
 #include "tests/temp_files.h"
 
+namespace test_tb_kit {
+
 namespace {
 
 // counts[] of a material written as "KRKN": White's pieces after the first
@@ -369,3 +371,5 @@ TEST_F(TbKit, FilesThatDisagreeAreNotAvailable) {
     }
     dir.clear();
 }
+
+}  // namespace test_tb_kit

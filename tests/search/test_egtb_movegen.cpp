@@ -18,6 +18,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_egtb_movegen {
+
 namespace {
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -324,3 +326,5 @@ INSTANTIATE_TEST_SUITE_P(Table, EgtbEvasions, ::testing::ValuesIn(evasion_cases)
                          });
 
 }  // namespace
+
+}  // namespace test_egtb_movegen

@@ -30,6 +30,8 @@
 #include "tests/support.h"
 #include "tests/temp_files.h"
 
+namespace test_egtb_probe {
+
 namespace {
 
 const char ENV_MISSING[] = "====>Environment variable EGTB4VARNOTH not found!\n";
@@ -475,3 +477,5 @@ TEST_F(EgtbGlue, EvaluationProbeKeepsTheBoardProbesState) {
 }
 
 }  // namespace
+
+}  // namespace test_egtb_probe

@@ -22,6 +22,8 @@
 #include "tests/movegen/perft.h"
 #include "tests/support.h"
 
+namespace test_egtb_verify {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -270,3 +272,5 @@ TEST_F(EgtbVerify, EndgameSearchesLeaveTheBoardAsTheyFoundIt) {
 }
 
 }  // namespace
+
+}  // namespace test_egtb_verify

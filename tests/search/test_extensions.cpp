@@ -14,6 +14,8 @@
 #include "search/extensions.h"
 #include "tests/support.h"
 
+namespace test_extensions {
+
 namespace {
 
 const uint32_t QUIET = make_move_word(MK_S, SQ_G1, SQ_F3, WHT);
@@ -350,3 +352,5 @@ TEST_F(ExtensionRules, HorizonConditions) {
 }
 
 }  // namespace
+
+}  // namespace test_extensions

@@ -27,6 +27,8 @@
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
+namespace test_horizon_pruning {
+
 namespace {
 
 constexpr uint32_t ORDER_BITS = MV_BAD | MV_DOUBT | MV_GOOD | MV_CHECK;
@@ -458,3 +460,5 @@ TEST(HorizonPruning, DeficitNodeWithEveryMovePruned) {
 }
 
 }  // namespace
+
+}  // namespace test_horizon_pruning

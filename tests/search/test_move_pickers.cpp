@@ -27,6 +27,8 @@
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
+namespace test_move_pickers {
+
 namespace {
 
 struct handed {
@@ -649,3 +651,5 @@ TEST(RootEffort, AFullBankDropsFurtherEntries) {
 }
 
 }  // namespace
+
+}  // namespace test_move_pickers

@@ -25,6 +25,8 @@
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
+namespace test_pv_search {
+
 namespace {
 
 constexpr int ROOT_WINDOW = 31998;
@@ -346,3 +348,5 @@ TEST_F(PvSearch, PlyGuardKeepsTheSearchInsideThePerPlyArrays) {
 }
 
 }  // namespace
+
+}  // namespace test_pv_search

@@ -22,6 +22,8 @@
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
+namespace test_quiescence {
+
 namespace {
 
 constexpr int FULL = 32000;
@@ -285,3 +287,5 @@ TEST_F(Quiesce, NoNodeBeyondPly46) {
 }
 
 }  // namespace
+
+}  // namespace test_quiescence

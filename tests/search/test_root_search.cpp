@@ -31,6 +31,8 @@
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
+namespace test_root_search {
+
 namespace {
 
 constexpr int ROOT_WINDOW = 31998;
@@ -660,3 +662,5 @@ TEST_F(RootSearch, SearchStoppedByTheClock) {
 }
 
 }  // namespace
+
+}  // namespace test_root_search

@@ -23,6 +23,8 @@
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
+namespace test_search_iteration {
+
 namespace {
 
 constexpr int ROOT_WINDOW = 31998;
@@ -242,3 +244,5 @@ TEST_F(SearchIteration, GoldenCounters) {
 }
 
 }  // namespace
+
+}  // namespace test_search_iteration

@@ -4,6 +4,8 @@
 
 #include "search/search_stats.h"
 
+namespace test_search_stats {
+
 // Every counter of the three parts of the record, the spare word included,
 // is zeroed by the one routine.
 TEST(SearchStats, ClearZeroesEveryPart) {
@@ -17,3 +19,5 @@ TEST(SearchStats, ClearZeroesEveryPart) {
     EXPECT_EQ(std::memcmp(&eval_stats, &zero_eval, sizeof eval_stats), 0);
     EXPECT_EQ(see_calls, 0u);
 }
+
+}  // namespace test_search_stats

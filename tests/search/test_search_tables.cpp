@@ -19,6 +19,8 @@
 #include "search/transposition_table.h"
 #include "tests/support.h"
 
+namespace test_search_tables {
+
 namespace {
 
 bool all_zero(const unsigned char* p, size_t n) {
@@ -424,3 +426,5 @@ TEST(SearchControl, ClockIsLongAbove24000) {
 }
 
 }  // namespace
+
+}  // namespace test_search_tables

@@ -18,6 +18,8 @@
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 
+namespace test_threats {
+
 namespace {
 
 // A set of squares from names separated by blanks: "d4 e5".
@@ -402,3 +404,5 @@ TEST(TrgtkForSquare, FillsAndCounts) {
 }
 
 }  // namespace
+
+}  // namespace test_threats

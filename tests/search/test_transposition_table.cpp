@@ -14,6 +14,8 @@
 #include "search/transposition_table.h"
 #include "tests/support.h"
 
+namespace test_transposition_table {
+
 namespace {
 
 constexpr const char* WITH_PAWNS = "4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1";
@@ -339,3 +341,5 @@ TEST_F(TransTable, ReleaseWithoutStore) {
 }
 
 }  // namespace
+
+}  // namespace test_transposition_table

@@ -17,6 +17,8 @@
 #include "tests/sessions/session.h"
 #include "tests/temp_files.h"
 
+namespace test_book_sessions {
+
 namespace {
 
 std::string golden(const unsigned char* b, size_t n) {
@@ -358,3 +360,5 @@ TEST_F(BookPlaySession, ALoadedStartPositionIsLookedUpInTheBook) {
         return r ? ends_cleanly(s) : r;
     });
 }
+
+}  // namespace test_book_sessions

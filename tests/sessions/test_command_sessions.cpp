@@ -8,6 +8,8 @@
 
 #include "tests/sessions/session.h"
 
+namespace test_command_sessions {
+
 namespace {
 
 bool has(const std::string& text, const std::string& part) {
@@ -217,3 +219,5 @@ TEST(CommandSession, EndOfInputEndsTheEngineInEveryState) {
         end_input_now(s);
     }
 }
+
+}  // namespace test_command_sessions

@@ -9,6 +9,8 @@
 
 #include "tests/sessions/session.h"
 
+namespace test_driver_sessions {
+
 namespace {
 
 bool has(const std::string& text, const std::string& part) {
@@ -143,3 +145,5 @@ TEST(DriverSession, MatedAfterItsMoveStaysResponsive) {
     EXPECT_TRUE(s.expect_exact("Illegal move:a1a2", 2000));
     end_session(s);
 }
+
+}  // namespace test_driver_sessions

@@ -21,6 +21,8 @@
 #include "platform/clock.h"
 #include "tests/temp_files.h"
 
+namespace test_match {
+
 namespace {
 
 struct run_result {
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(
         engine_fault{"crash", "FAULT: the engine's process died.first."},
         engine_fault{"refuse", "FAULT: game 1: a false illegal-move claim by White {False illegal-move claim}"}),
     [](const testing::TestParamInfo<engine_fault>& info) { return std::string(info.param.mode); });
+
+}  // namespace test_match

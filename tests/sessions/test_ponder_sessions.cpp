@@ -11,6 +11,8 @@
 #include "platform/clock.h"
 #include "tests/sessions/session.h"
 
+namespace test_ponder_sessions {
+
 namespace {
 
 constexpr int GAME_ATTEMPTS = 4;
@@ -180,3 +182,5 @@ TEST(DriverSession, ShortBudgetAndEasy) {
     EXPECT_EQ(flow.find(PONDER_LINE), std::string::npos);
     end_session(s);
 }
+
+}  // namespace test_ponder_sessions

@@ -16,6 +16,8 @@
 #include "platform/threads.h"
 #include "tests/sessions/session.h"
 
+namespace test_scripts {
+
 namespace {
 
 int64_t fixed_ms = 0;
@@ -332,3 +334,5 @@ TEST(Session, Lapuce2ScriptSetsTheMoveTime) {
     EXPECT_EQ(s.wait_exit(2000), 0);
     EXPECT_EQ(s.error_output(), "");
 }
+
+}  // namespace test_scripts

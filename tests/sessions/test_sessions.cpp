@@ -9,6 +9,8 @@
 
 #include "tests/sessions/session.h"
 
+namespace test_sessions {
+
 namespace {
 
 const char* const programs[] = {VARNOTH_BIN, VARNOTH147_BIN};
@@ -196,3 +198,5 @@ TEST(Session, EndOfInputAndQuitEndTheEngine) {
     // Each line with its stamp, then two empty lines.
     EXPECT_EQ(quitting.log("stdin.1", "@"), "@xboard\n\n\n@protover 2\n\n\n@new\n\n\n@quit\n\n\n");
 }
+
+}  // namespace test_sessions

@@ -20,6 +20,8 @@
 #include "tests/sessions/session.h"
 #include "tests/temp_files.h"
 
+namespace test_shared_logs {
+
 namespace {
 
 // The lines of one engine: the input thread answers most of them itself
@@ -227,3 +229,5 @@ TEST(SharedLogs, TwoEnginesAndTwoImportsKeepEveryEntryWhole) {
     std::filesystem::remove_all(logs);
     for (const std::string& d : book_dirs) std::filesystem::remove_all(d);
 }
+
+}  // namespace test_shared_logs

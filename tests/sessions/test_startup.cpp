@@ -24,6 +24,8 @@
 #include "search/hash_tables.h"
 #include "tests/temp_files.h"
 
+namespace test_startup {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -678,3 +680,5 @@ TEST(Program, LogsGoToTheTrimmedLogDirectory) {
     EXPECT_FALSE(std::filesystem::exists(root + "/stdin.1"));
     std::filesystem::remove_all(root);
 }
+
+}  // namespace test_startup

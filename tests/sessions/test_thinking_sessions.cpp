@@ -8,6 +8,8 @@
 
 #include "tests/sessions/session.h"
 
+namespace test_thinking_sessions {
+
 namespace {
 
 const char* const MOVE_LINE = "move [a-h][1-8][a-h][1-8][qrbn]?";
@@ -120,3 +122,5 @@ TEST(Session, KibitzAfterTheMove) {
     EXPECT_TRUE(std::regex_match(kibitz, report)) << kibitz;
     end_session(s);
 }
+
+}  // namespace test_thinking_sessions

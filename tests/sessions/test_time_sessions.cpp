@@ -5,6 +5,8 @@
 
 #include "tests/sessions/session.h"
 
+namespace test_time_sessions {
+
 TEST(Session, TimeControlLogLines) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
@@ -45,3 +47,5 @@ TEST(Session, TimeControlLogLines) {
     EXPECT_EQ(s.wait_exit(2000), 0);
     EXPECT_EQ(s.error_output(), "");
 }
+
+}  // namespace test_time_sessions
