@@ -10,7 +10,7 @@
 #include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
-#include "tests/perft.h"
+#include "tests/movegen/perft.h"
 
 namespace {
 

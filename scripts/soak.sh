@@ -169,7 +169,12 @@ for ((r = 1; r <= rounds; r++)); do
   for i in "${!names[@]}"; do
     run=$D/r$r-${names[$i]}
     code=$(cat "$run.code" 2>/dev/null || echo 1)
-    sed "s|^match: |soak: r$r-${names[$i]}: |" "$run.out" | tee -a "$log"
+    # Each match keeps its run for the round's games; a passing run is
+    # removed below unless the soak is kept, so its report says no more.
+    drop_kept=''
+    [ "$code" = 0 ] && [ "$keep" = 0 ] && drop_kept='; the run is kept in .*'
+    sed -e "s|^match: |soak: r$r-${names[$i]}: |" -e "s|^\(soak: [^ ]*: passed\)$drop_kept\$|\1|" \
+      "$run.out" | tee -a "$log"
     [ -f "$run/games.pgn" ] && cat "$run/games.pgn" >>"$round_pgn"
     case "$code" in
       0) [ "$keep" = 1 ] && rm -f "$run.code" || rm -rf "$run" "$run.out" "$run.code" ;;

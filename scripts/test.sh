@@ -42,7 +42,9 @@ ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 # The engine's threads (input thread and mailbox, scripts, logs, output
 # lines, whole games under xboard) under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_TSAN=ON -DVARNOTH_BENCH=OFF "$sanitized_flags"
-cmake --build build-tsan -j "$jobs"
+# Only the programs whose tests run here: the engine's own and the test
+# programs of the game, the platform and the sessions.
+cmake --build build-tsan -j "$jobs" --target varnoth_game_tests varnoth_platform_tests varnoth_sessions_tests
 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Session|DriverSession|CommandSession|Match|Driver|Pondering|Mailbox|Scripts|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
 
 # The fuzz targets in their clang tree, each from its seeds for a short run.

@@ -22,7 +22,7 @@
 #include "board/position.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
-#include "tests/perft.h"
+#include "tests/movegen/perft.h"
 
 struct random_game {
     std::vector<std::string> san;         // with '+' and '#'

@@ -24,7 +24,7 @@
 #include "game/command_parser.h"
 #include "game/game_record.h"
 #include "platform/random.h"
-#include "tests/book_checker.h"
+#include "tests/book/book_checker.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "board/stored_positions.h"
 #include "game/game_record.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/perft.h"
+#include "tests/movegen/perft.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "book/add_games.h"
 #include "book/book_files.h"
 #include "game/command_line.h"
-#include "tests/book_checker.h"
+#include "tests/book/book_checker.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/command_parser.h"
 #include "game/game_record.h"
 #include "game/input_thread.h"
-#include "tests/command_state.h"
+#include "tests/game/command_state.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "eval/eval_tables.h"
 #include "game/command_line.h"
 #include "game/root_lists.h"
-#include "tests/move_lists.h"
-#include "tests/perft.h"
+#include "tests/movegen/move_lists.h"
+#include "tests/movegen/perft.h"
 #include "tests/support.h"
 #include "tests/temp_files.h"
 

@@ -5,9 +5,9 @@
 #include "board/move.h"
 #include "movegen/legal_moves.h"
 #include "platform/tb_kit.h"
-#include "tests/move_lists.h"
+#include "tests/movegen/move_lists.h"
 #include "tests/support.h"
-#include "tests/tb_lists.h"
+#include "tests/search/tb_lists.h"
 
 namespace {
 unsigned char cache[1 << 20];

@@ -9,10 +9,10 @@
 #include "board/move.h"
 #include "movegen/legal_moves.h"
 #include "platform/tb_kit.h"
-#include "tests/perft.h"
+#include "tests/movegen/perft.h"
 #include "tests/support.h"
 #include "tests/tablebase/tb_fixture.h"
-#include "tests/tb_lists.h"
+#include "tests/search/tb_lists.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "search/pv_table.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
-#include "tests/search_nodes.h"
+#include "tests/search/search_nodes.h"
 #include "tests/support.h"
 #include "tests/tablebase/tb_fixture.h"
-#include "tests/tb_lists.h"
+#include "tests/search/tb_lists.h"
 #include "tests/temp_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/tb_kit.h"
 #include "tests/tablebase/gaviota_probe.h"
 #include "tests/tablebase/tb_fixture.h"
-#include "tests/tb_lists.h"
+#include "tests/search/tb_lists.h"
 
 #ifndef VARNOTH_GAVIOTA_TABLES
 #define VARNOTH_GAVIOTA_TABLES "/usr/share/gaviotatb/gtb4"

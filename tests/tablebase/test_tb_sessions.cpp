@@ -15,11 +15,11 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "game/move_notation.h"
-#include "tests/search_nodes.h"
-#include "tests/session.h"
+#include "tests/search/search_nodes.h"
+#include "tests/sessions/session.h"
 #include "tests/support.h"
 #include "tests/tablebase/tb_fixture.h"
-#include "tests/tb_lists.h"
+#include "tests/search/tb_lists.h"
 #include "tests/temp_files.h"
 
 namespace {

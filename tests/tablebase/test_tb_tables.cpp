@@ -8,7 +8,7 @@
 #include "platform/tb_kit.h"
 #include "tests/support.h"
 #include "tests/tablebase/tb_fixture.h"
-#include "tests/tb_lists.h"
+#include "tests/search/tb_lists.h"
 
 namespace {
 

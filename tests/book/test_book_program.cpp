@@ -1,0 +1,246 @@
+// The book through the real program: the sort mode, a book directory that
+// does not exist, the book written at the end of a session. Also the book
+// checker's own faults and the golden header's freshness.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/book/book_checker.h"
+#include "tests/book/book_golden.h"
+#include "tests/temp_files.h"
+
+namespace test_book_program {
+
+namespace {
+
+struct engine_run {
+    int code = -1000;
+    std::string out, err;
+};
+
+// Runs the program in dir with the arguments (no quoting needed: temporary
+// paths) and the input text, stopping it after two minutes.
+engine_run run_engine(const std::string& dir, const std::string& args, const std::string& input) {
+    {
+        FILE* f = fopen((dir + "/input.txt").c_str(), "wb");
+        if (f != nullptr) {
+            fwrite(input.data(), 1, input.size(), f);
+            fclose(f);
+        }
+    }
+    const std::string cmd = "cd " + dir + " && timeout 120 " + VARNOTH_BIN + " " + args +
+                            " < input.txt > out.txt 2> errout.txt";
+    const int status = system(cmd.c_str());
+    engine_run r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(dir + "/out.txt");
+    r.err = read_file(dir + "/errout.txt");
+    return r;
+}
+
+void put_bytes(const std::string& file, const unsigned char* b, size_t n) {
+    FILE* f = fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(b, 1, n, f);
+    fclose(f);
+}
+
+std::string golden(const unsigned char* b, size_t n) {
+    return std::string(reinterpret_cast<const char*>(b), n);
+}
+
+class BookProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = make_temp_dir("bookprog");
+        ASSERT_FALSE(root.empty());
+        for (const char* d : {"/i", "/d", "/l"}) std::filesystem::create_directory(root + d);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    std::string dirs() const { return "-fi " + root + "/i -fd " + root + "/d -fe " + root + "/l"; }
+    std::string root;
+};
+
+}  // namespace
+
+TEST_F(BookProgram, SortModeSortsTheIndexAndEnds) {
+    put_bytes(root + "/i/idx", GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX);
+    put_bytes(root + "/d/dat", GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT);
+    const engine_run r = run_engine(root, "-ht 1 -s " + dirs(), "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "\nSorting index ");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX_SORTED, sizeof GOLDEN_E4E5_IDX_SORTED));
+    EXPECT_EQ(read_file(root + "/d/dat"), golden(GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT));
+    EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
+    EXPECT_FALSE(std::filesystem::exists(root + "/l/err.1"));
+}
+
+TEST_F(BookProgram, AMissingBookDirectoryEndsWithMinusOne) {
+    const engine_run r = run_engine(root, "-ht 1 -fi " + root + "/missing -fe " + root + "/l", "quit\n");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, "");
+    const std::string log = read_file(root + "/l/err.1");
+    EXPECT_NE(log.find("-- open_files() 01a\n "), std::string::npos) << log;
+    EXPECT_NE(log.find("-- init_opening() 01\n "), std::string::npos) << log;
+}
+
+// A session creates the book in its directories and writes the header when
+// it ends, by "quit" or by the end of its input.
+TEST_F(BookProgram, SessionsCreateTheBookAndCloseItAtTheEnd) {
+    for (const char* input : {"xboard\nquit\n", "xboard\n"}) {
+        SCOPED_TRACE(input);
+        std::filesystem::remove(root + "/i/idx");
+        std::filesystem::remove(root + "/d/dat");
+        const engine_run r = run_engine(root, "-ht 1 " + dirs(), input);
+        EXPECT_EQ(r.code, 0);
+        const std::string idx = read_file(root + "/i/idx");
+        EXPECT_EQ(idx.substr(0, 16), golden(GOLDEN_CLOSED_HEADER, sizeof GOLDEN_CLOSED_HEADER));
+        EXPECT_EQ(idx.substr(16), golden(GOLDEN_NEW_IDX + 16, 16));
+        EXPECT_EQ(read_file(root + "/d/dat"), golden(GOLDEN_NEW_DAT, sizeof GOLDEN_NEW_DAT));
+        EXPECT_FALSE(std::filesystem::exists(root + "/idx"));
+    }
+}
+
+// The checker accepts the sorted one-game book and names each planted fault.
+TEST(BookChecker, NamesTheFaultsOfDamagedBooks) {
+    book_image good;
+    const std::string dir = make_temp_dir("checker");
+    put_bytes(dir + "/idx", GOLDEN_E4E5_IDX_SORTED, sizeof GOLDEN_E4E5_IDX_SORTED);
+    put_bytes(dir + "/dat", GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT);
+    ASSERT_EQ(read_book_image(dir + "/idx", dir + "/dat", &good), "");
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(check_book_image(good, GOLDEN_START_KEY), "");
+    EXPECT_EQ(slot_move(good.records[0], 0), "e2e4");
+    EXPECT_EQ(slot_link_of(good.records[0]), -1);
+
+    const struct {
+        const char* name;
+        void (*damage)(book_image&);
+    } cases[] = {
+        {"count", [](book_image& b) { b.count = 2; }},
+        {"sorted past count", [](book_image& b) { b.sorted_count = 4; }},
+        {"unsorted", [](book_image& b) { std::swap(b.entries[0], b.entries[1]); }},
+        {"root counters", [](book_image& b) { b.records[0].white_wins = 1; }},
+        {"entry key", [](book_image& b) { b.entries[2].flags ^= 1; }},
+        {"entry past the file", [](book_image& b) { b.entries[2].dat_index = 3; }},
+        {"malformed slot", [](book_image& b) { b.records[1].slots[0][4] = '#'; }},
+        {"move after an empty slot", [](book_image& b) { memcpy(b.records[2].slots[1], "a2a3\0", 6); }},
+        {"move in slot 2",
+         [](book_image& b) {
+             memcpy(b.records[2].slots[0], "a2a3\0", 6);
+             memcpy(b.records[2].slots[1], "b2b3\0", 6);
+             memcpy(b.records[2].slots[2], "c2c3\0", 6);
+         }},
+        {"backward link",
+         [](book_image& b) {
+             memcpy(b.records[2].slots[0], "a2a3\0", 6);
+             memcpy(b.records[2].slots[1], "b2b3\0", 6);
+             memcpy(b.records[2].slots[2], "!\1\0\0\0", 6);
+         }},
+        {"link to an entry's record",
+         [](book_image& b) {
+             memcpy(b.records[1].slots[1], "b2b3\0", 6);
+             memcpy(b.records[1].slots[2], "!\2\0\0\0", 6);
+         }},
+        {"padding", [](book_image& b) { b.records[1].padding[1] = 1; }},
+        {"orphan record",
+         [](book_image& b) {
+             b.records.push_back(b.records[2]);
+             b.dat_size += 56;
+         }},
+    };
+    for (const auto& c : cases) {
+        book_image b = good;
+        c.damage(b);
+        EXPECT_NE(check_book_image(b, GOLDEN_START_KEY), "") << c.name;
+    }
+}
+
+// The committed golden header is what the script writes (when python3 is at hand).
+TEST(BookGolden, TheCommittedHeaderIsTheScriptsOutput) {
+#ifdef VARNOTH_SANITIZED
+    GTEST_SKIP() << "the script's output does not depend on the build: the optimised run checks it";
+#endif
+    if (system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not found";
+    const std::filesystem::path here = std::filesystem::path(VARNOTH_SOURCE_DIR) / "tests" / "book";
+    const std::string dir = make_temp_dir("golden");
+    const std::string cmd = "python3 " + (here / "book_golden.py").string() + " " + dir + "/book_golden.h";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    EXPECT_TRUE(read_file(dir + "/book_golden.h") == read_file((here / "book_golden.h").string()));
+    std::filesystem::remove_all(dir);
+}
+
+// -a through the program: the one-game book, byte for byte, and a second
+// run that only counts.
+TEST_F(BookProgram, AddModeImportsAFileIntoTheBook) {
+    const std::string pgn = root + "/game.pgn";
+    {
+        FILE* f = fopen(pgn.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n", f);
+        fclose(f);
+    }
+    engine_run r = run_engine(root, "-ht 1 -a " + pgn + " " + dirs(), "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "\nParsing game 1:\nParsing game 1:");
+    EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX));
+    EXPECT_EQ(read_file(root + "/d/dat"), golden(GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT));
+    EXPECT_FALSE(std::filesystem::exists(root + "/l/err.1"));
+
+    r = run_engine(root, "-ht 1 -a " + pgn + " -d 1 " + dirs(), "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX));
+    std::string dat = golden(GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT);
+    dat[56 + 12] = 2;       // white_wins of the position after e4
+    dat[2 * 56 + 12] = 2;   // and after e5
+    EXPECT_EQ(read_file(root + "/d/dat"), dat);
+    EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
+}
+
+// Files that are no PGN text: the program ends normally with the new book
+// closed and the reader's traces in the error log. The FIFO is fed by a
+// writer that gives up after a few seconds.
+TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
+    FILE* f = fopen((root + "/empty.pgn").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        const char* trace;
+    } cases[] = {
+        {root + "/missing.pgn", "load_pgn_file() 01\n"},
+        {root + "/empty.pgn", "load_pgn_file() 02\n"},
+        {root + "/i", "load_pgn_file() 02\n"},
+        {root + "/fifo", "load_pgn_file() 02\n"},
+        {"/dev/null", "load_pgn_file() 02\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(root + "/i/idx");
+        std::filesystem::remove(root + "/d/dat");
+        std::filesystem::remove(root + "/l/err.1");
+        const std::string feed = "timeout 5 sh -c 'printf \"[Result \\\"1-0\\\"] 1. e4 e5 1-0\" > " + root + "/fifo' 2>/dev/null & ";
+        if (c.file == root + "/fifo") {
+            ASSERT_EQ(system(feed.c_str()), 0);
+        }
+        const engine_run r = run_engine(root, "-ht 1 -a " + c.file + " " + dirs(), "");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, "");
+        const std::string idx = read_file(root + "/i/idx");
+        EXPECT_EQ(idx.substr(0, 16), golden(GOLDEN_CLOSED_HEADER, sizeof GOLDEN_CLOSED_HEADER));
+        const std::string log = read_file(root + "/l/err.1");
+        EXPECT_NE(log.find(std::string("-- ") + c.trace + " "), std::string::npos) << log;
+        EXPECT_NE(log.find("-- add_pgn_file() 01\n "), std::string::npos) << log;
+    }
+}
+
+}  // namespace test_book_program

@@ -1,0 +1,379 @@
+// The per-move driver in process: the ponder decision, and whole moves on
+// small positions whose searches end by a mate score or the one-move rule,
+// with the commands that reach the driver posted before it runs (the
+// searches do not poll the input here, the wait loops do).
+
+#include <atomic>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "board/move.h"
+#include "board/position.h"
+#include "board/repetition.h"
+#include "board/tables.h"
+#include "game/command_line.h"
+#include "game/move_notation.h"
+#include "game/speed_index.h"
+#include "game/per_move_driver.h"
+#include "game/root_lists.h"
+#include "platform/threads.h"
+#include "search/clock_poll.h"
+#include "search/history.h"
+#include "tests/game/command_fixture.h"
+
+namespace test_per_move_driver {
+
+namespace {
+
+// Posts `line` through the pre-parser, waiting for the slot as the input
+// thread does.
+void post_line(const std::string& line) {
+    post_command(
+        [](void* c) {
+            std::memset(command_text, 0, sizeof command_text);
+            std::strncpy(command_text, static_cast<const std::string*>(c)->c_str(), sizeof command_text - 1);
+            return parse_command();
+        },
+        const_cast<std::string*>(&line), POST_WAIT);
+}
+
+class Driver : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        reset_driver_state();
+        ctl_xboard.store(1);
+        ctl_accept_moves.store(1);
+    }
+    void TearDown() override {
+        reset_driver_state();
+        speed_index = saved_speed_index;
+        CommandTest::TearDown();
+    }
+
+    static void reset_driver_state() {
+        clock_cs[0] = clock_cs[1] = 0;
+        ctl_clock = 0;
+        keep_book_count = 0;
+        std::memset(best_pv, 0, sizeof best_pv);
+        driver_clock_ms = time_ms;
+        check_input_hook = nullptr;
+        search_clock_ms = time_ms;
+        clear_after_move = 1;
+        resign_allowed = 1;
+        kibitz_on_ics = 0;
+    }
+
+    // The position becomes the game's root, as at the end of edit mode.
+    void set_up(const char* fen) {
+        free_game_history();
+        ASSERT_TRUE(set_fen(fen));
+        initialize_edited_pos();
+        rep_add();
+        ctl_book = 0;
+        ctl_game_start = 0;
+    }
+
+    // Posts an entry for the opponent's move `word` (as the pre-parser would
+    // once the move can be looked up).
+    static void post_move(const char* text, uint32_t word) {
+        struct entry {
+            const char* text;
+            uint32_t word;
+        } e{text, word};
+        ASSERT_EQ(post_command(
+                      [](void* c) {
+                          const entry* e = static_cast<entry*>(c);
+                          std::memset(command_text, 0, sizeof command_text);
+                          std::strncpy(command_text, e->text, sizeof command_text - 1);
+                          command_code = CMD_MOVE;
+                          command_move = e->word;
+                          return 1;
+                      },
+                      &e, POST_TRY),
+                  1);
+    }
+
+    // Runs the driver as the main loop does and returns what it sent.
+    std::string think() {
+        ctl_thinking = 1;
+        testing::internal::CaptureStdout();
+        think_or_ponder();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    const int saved_speed_index = speed_index;
+
+    static void expect_idle() {
+        EXPECT_EQ(ctl_thinking, 0);
+        EXPECT_EQ(ctl_pondering.load(), 0);
+        EXPECT_EQ(ctl_waiting, 0);
+        EXPECT_EQ(ctl_stopnow, 0);
+        EXPECT_EQ(ctl_exit_to_main, 0);
+        // The input thread can look a move up again.
+        bool free = false;
+        std::thread([&free] {
+            free = root_lists_mutex.try_lock();
+            if (free) root_lists_mutex.unlock();
+        }).join();
+        EXPECT_TRUE(free);
+    }
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(Driver, PondersOnlyOnALegalOrdinaryReplyWithTime) {
+    const uint32_t other_position = find_move_by_text("d2d4");
+    playmove(find_move_by_text("e2e4"), 0, 0);  // the engine's move
+    const uint32_t reply = find_move_by_text("e7e5");
+    ASSERT_NE(reply, 0u);
+    ASSERT_NE(other_position, 0u);
+    const uint32_t scored = reply | MV_GOOD | 0x35000000u;  // ordering bits as a search leaves them
+    const auto with_kind = [&](uint32_t kind) { return (reply & ~MV_KIND) | kind; };
+    const struct {
+        const char* what;
+        uint32_t word;
+        int ponder;
+        int clock;
+        int expected;
+    } cases[] = {
+        {"reply", reply, 1, 24001, 1},
+        {"reply with ordering bits", scored, 1, 24001, 1},
+        {"move of another position", other_position, 1, 24001, 0},
+        {"kind 0", with_kind(0), 1, 24001, 0},
+        {"null move", with_kind(60), 1, 24001, 0},
+        {"end code 61", with_kind(61), 1, 24001, 0},
+        {"end code 62", with_kind(62), 1, 24001, 0},
+        {"end code 63", with_kind(63), 1, 24001, 0},
+        {"easy", reply, 0, 24001, 0},
+        {"short clock", reply, 1, 24000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctl_ponder = c.ponder;
+        clock_cs[engine_colour] = c.clock;
+        clock_cs[1 - engine_colour] = 90000;  // the opponent's clock does not count
+        EXPECT_EQ(ponder_on_reply(c.word), c.expected);
+    }
+}
+
+TEST_F(Driver, MateInOneLeavesALaterCommandForTheMainLoop) {
+    set_up("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    // Posted while the driver runs, never polled by it.
+    post("new");
+    ASSERT_EQ(command_is_pending(), 1);
+    EXPECT_EQ(think(), "move a1a8\n1-0 {White mates}\n\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 1);
+    EXPECT_EQ(kept_command_pending(), 0);
+    EXPECT_EQ(command_code, CMD_NEW);
+    EXPECT_EQ(game_ply, 1);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       zapisano PV  4 (mat)\n")) << flow;
+    EXPECT_TRUE(has(flow, "Mat 1-0\n"));
+    EXPECT_FALSE(has(flow, "move a1a8\n"));
+    // The main loop runs it.
+    check_input();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(game_ply, 0);
+}
+
+TEST_F(Driver, CommandKeptInTheWaitIsEndedOnLeaving) {
+    set_up("8/8/8/8/8/5k1p/7P/7K w - - 0 1");
+    post("force");
+    EXPECT_EQ(think(), "move h1g1\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(ctl_force, 1);
+    EXPECT_EQ(game_ply, 1);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       one_move_avail\n")) << flow;
+    EXPECT_TRUE(has(flow, "       zapisano PV  8\n"));
+    EXPECT_FALSE(has(flow, "       zapisano PV  9\n"));
+    EXPECT_TRUE(has(flow, "       nie rozpoczynam pondering'u - czekam na ruch przeciwnika\n"));
+    EXPECT_TRUE(has(flow, "       wyjscie do glownej petli\n"));
+}
+
+TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
+    set_up("1r6/8/8/8/8/8/2k5/K7 w - - 0 1");
+    playmove(find_move_by_text("a1a2"), 0, 0);
+    const uint32_t mate = find_move_by_text("b8a8");
+    ASSERT_NE(mate, 0u);
+    backmove();
+    post_move("b8a8", mate);
+    EXPECT_EQ(think(), "move a1a2\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(game_ply, 2);
+    EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 0);
+    const std::string flow = log("flow.1");
+    // No line was expected after a mate score: the reply counts as missed.
+    EXPECT_TRUE(has(flow, "think_or_ponder() : missed PV move\n")) << flow;
+    EXPECT_TRUE(has(flow, "Marker_"));
+}
+
+// A command kept in the last iteration is carried out even when the driver
+// then resigns: a "new" must not be lost.
+TEST_F(Driver, CommandKeptBeforeResigningIsCarriedOut) {
+    set_up("7k/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/K1QR4 b - - 0 1");  // Black far behind, no mate
+    ASSERT_NE(pos.stm, engine_colour);
+    // The poll's clock runs fast, so the searches poll the input often; the
+    // "new" comes during iteration 9.
+    search_clock_ms = [] {
+        static int64_t fake = 0;
+        return fake += 1000;
+    };
+    speed_index = 10;
+    static bool posted;
+    posted = false;
+    check_input_hook = [] {
+        if (iter_depth == 9 && !posted) {
+            posted = true;
+            post_line("new");
+        }
+        check_input();
+    };
+    const std::string out = think();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(out, "resign\n");
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(pos.stm, WHT);
+    EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);
+    EXPECT_TRUE(has(log("flow.1"), "       Poddanie partii.\n"));
+}
+
+// ---- pondering, with the opponent on a thread of its own ----
+//
+// The engine moves first from the start position on a short budget, then
+// ponders on its expected reply (a long clock, "hard"); the opponent thread
+// posts lines as the input thread would, and the searches poll the input.
+
+namespace {
+
+constexpr int OPPONENT_WAIT_MS = 60000;
+
+template <typename Test>
+bool wait_until(Test test) {
+    const int64_t end = time_ms() + OPPONENT_WAIT_MS;
+    while (!test()) {
+        if (time_ms() > end) return false;
+        sleep_ms(5);
+    }
+    return true;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class Pondering : public Driver {
+protected:
+    void SetUp() override {
+        Driver::SetUp();
+        check_input_hook = check_input;
+        speed_index = 1000;  // the poll reads the clock every 100 quiescence nodes
+        ctl_clock = 1;
+        clock_cs[engine_colour] = 30000;
+        time_budget = 100;
+        move_start_cs = time_ms() / 10;
+    }
+
+    // The guessed reply in coordinates, from the flow log's pondering line
+    // ("" when there is none yet).
+    std::string guessed_reply() const {
+        static const std::regex line("rozpoczynam pondering \\(.?([a-h][1-8])[-:]([a-h][1-8])");
+        const std::string flow = log("flow.1");
+        std::smatch m;
+        return std::regex_search(flow, m, line) ? m[1].str() + m[2].str() : "";
+    }
+
+    // Runs the driver while `opponent` plays on its thread; returns what
+    // the engine sent. When pondering never starts the opponent gives up
+    // with "force".
+    template <typename Opponent>
+    std::string ponder_with(Opponent opponent) {
+        bool pondered = false;
+        std::thread t([&] {
+            pondered = wait_until([] { return ctl_pondering.load() != 0; });
+            if (pondered) opponent();
+            else post_line("force");
+        });
+        const std::string out = think();
+        t.join();
+        EXPECT_TRUE(pondered);
+        return out;
+    }
+};
+
+}  // namespace
+
+// "force" while pondering: the guess is taken back, so the engine's board
+// is the interface's again.
+TEST_F(Pondering, ForceTakesTheGuessBack) {
+    const std::string out = ponder_with([] { post_line("force"); });
+    EXPECT_EQ(count(out, "move "), 1) << out;
+    expect_idle();
+    EXPECT_EQ(command_is_pending(), 0);
+    EXPECT_EQ(ctl_force, 1);
+    EXPECT_EQ(game_ply, 1);
+    EXPECT_EQ(pos.stm, BLK);
+    EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       wyjscie do glownej petli\n")) << flow;
+    EXPECT_EQ(keep_book_count, 0);
+}
+
+// Another reply: found in the list of the position before the guess,
+// played after the guess is taken back, and the engine thinks again.
+TEST_F(Pondering, AnotherReplyIsPlayedInPlaceOfTheGuess) {
+    std::string played;
+    const std::string out = ponder_with([&] {
+        wait_until([&] { return !guessed_reply().empty(); });
+        for (const char* m : {"e7e5", "d7d5", "c7c5"})
+            if (played.empty() && guessed_reply() != m) played = m;
+        post_line(played);
+        wait_until([] { return command_is_pending() == 0; });
+        post_line("force");
+    });
+    EXPECT_FALSE(has(out, "Illegal move")) << out;
+    EXPECT_EQ(count(out, "move "), 1) << out;
+    expect_idle();
+    EXPECT_EQ(game_ply, 2);
+    EXPECT_EQ(pos.stm, WHT);
+    char text[MOVE_TEXT_SIZE];
+    EXPECT_EQ(move2coord(pos.crntmv[0], text, sizeof text), played);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       przerwany pondering\n")) << flow;
+    EXPECT_TRUE(has(flow, "Czas wyjscia z ponderingu "));
+    EXPECT_TRUE(has(flow, "       sygnal ctl_stopnow\n"));
+    EXPECT_EQ(count(flow, "Marker_"), 3);
+}
+
+// The expected reply while the ponder search runs: that search becomes the
+// engine's, which sends its next move in its own time.
+TEST_F(Pondering, ExpectedReplyContinuesTheSearch) {
+    const std::string out = ponder_with([this] {
+        wait_until([this] { return !guessed_reply().empty(); });
+        post_line(guessed_reply());
+        wait_until([this] { return count(log("flow.1"), "       zakonczony thinking\n") == 2; });
+        post_line("force");
+    });
+    EXPECT_FALSE(has(out, "Illegal move")) << out;
+    EXPECT_EQ(count(out, "move "), 2) << out;
+    expect_idle();
+    EXPECT_EQ(game_ply, 3);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "      wykonano przewidzany ruch - kontynuacja szukania a)\n")) << flow;
+    EXPECT_FALSE(has(flow, "przerwany pondering"));
+}
+
+}  // namespace test_per_move_driver
