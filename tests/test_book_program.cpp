@@ -126,7 +126,7 @@ TEST(BookChecker, NamesTheFaultsOfDamagedBooks) {
         {"count", [](book_image& b) { b.count = 2; }},
         {"sorted past count", [](book_image& b) { b.sorted_count = 4; }},
         {"unsorted", [](book_image& b) { std::swap(b.entries[0], b.entries[1]); }},
-        {"root counters", [](book_image& b) { b.records[0].white_wins = 1; }},
+        {"negative counter", [](book_image& b) { b.records[2].draws = -1; }},
         {"entry key", [](book_image& b) { b.entries[2].flags ^= 1; }},
         {"entry past the file", [](book_image& b) { b.entries[2].dat_index = 3; }},
         {"malformed slot", [](book_image& b) { b.records[1].slots[0][4] = '#'; }},
