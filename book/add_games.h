@@ -12,7 +12,9 @@
 // record of the position after the move, whose counters have counted the
 // game's result once. The counters of a position count, per result, the
 // added games that reached it within their added moves, over every run of
-// `-a`; the root's stay 0. Counters stop at the largest i32 rather than wrap.
+// `-a`; the root's too, which count only the games that came back to the
+// start position (1.Nf3 Nf6 2.Ng1 Ng8). Counters stop at the largest i32
+// rather than wrap.
 //
 // Failures write their trace with a time stamp and return -1 at once; what
 // was written before stays in the files.

@@ -9,6 +9,7 @@
 #include "book/book_files.h"
 #include "game/log_files.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -175,7 +176,9 @@ int sort_by_halves(FILE* idx, int64_t a, int64_t b, FILE** out) {
 // Writes the header and the sorted entries to the sibling file and closes it.
 // The trace number of the failing step, or 0.
 int write_sibling(const char* sibling, FILE* sorted, const idx_header& h) {
-    FILE* out = fopen(sibling, "wb");
+    // Only a regular file is written and renamed over the index; a named
+    // pipe here would hold the open for good.
+    FILE* out = create_regular_file(sibling);
     if (out == nullptr) return 2;
     int failed = 0;
     unsigned char head[IDX_HEADER_SIZE];

@@ -10,7 +10,9 @@
 // index in place: it is written with the header {count, 16, 0, count} to a
 // sibling file beside the index, flushed, closed and renamed over "idx",
 // which is then reopened on the same stream, positioned after the last
-// entry. A failure before the rename leaves "idx" and idx_hdr as they were.
+// entry. A sibling name that holds something other than a regular file (a
+// directory, a named pipe, a device) fails the sort and is left as it is. A
+// failure before the rename leaves "idx" and idx_hdr as they were.
 #include <cstdint>
 #include <cstdio>
 

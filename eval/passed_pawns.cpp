@@ -67,6 +67,22 @@ inline int files_of(uint8_t mask) { return popcnt16[mask]; }
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
 inline uint64_t file_squares(int f) { return FILE_A << f; }
 
+// The files of a bitboard's men, as a byte (bit f = file f).
+inline uint8_t files_held(uint64_t b) {
+    b |= b >> 32;
+    b |= b >> 16;
+    b |= b >> 8;
+    return static_cast<uint8_t>(b);
+}
+
+// The entry's passer files of `side` that hold a pawn of that side. The
+// entry is made from the same pawns unless two pawn keys collide in their
+// 32 bits; a file without a pawn is then passed over, as the piece terms do,
+// rather than looked for a pawn that is not there.
+inline uint8_t passers_on_board(int side, uint8_t files) {
+    return files & files_held(pos.brdP[side]);
+}
+
 // The most advanced pawn of `side` on file f (a pawn must stand there).
 inline int leading_pawn(int side, int f) {
     const uint64_t on_file = pos.brdP[side] & file_squares(f);
@@ -163,7 +179,8 @@ bool rook_ending_held(int side) {
 }
 
 // The pawn a side offers to the tablebases: gathered from the h-file toward
-// the a-file, the first one, the most advanced of its file.
+// the a-file, the first one, the most advanced of its file (files: not
+// empty, each holding a pawn of the side).
 inline uint64_t offered_pawn(int side, uint8_t files) {
     return sqbit[leading_pawn(side, highest_sq(files))];
 }
@@ -177,17 +194,22 @@ inline bool release_has_pawn_endings() {
 int eval_passed_pawns() {
     const pht_entry e = pht_read(pos.pht_slot);
     if (rook_ending_held(WHT) || rook_ending_held(BLK)) return 0;
-    return side_passers(WHT, e.passers[WHT]) - side_passers(BLK, e.passers[BLK]);
+    return side_passers(WHT, passers_on_board(WHT, e.passers[WHT])) -
+           side_passers(BLK, passers_on_board(BLK, e.passers[BLK]));
 }
 
 int eval_pawn_ending(const pht_entry& e) {
     const int men = popcnt64(pos.brd);
     const int v = static_cast<int>(race_factor[men < 9 ? men : 9] * 200);
     ++eval_stats.egtb_eval_tries;
+    // A side whose passer files all lack a pawn (colliding keys) has nothing
+    // to offer: nothing is asked.
+    const uint8_t white = passers_on_board(WHT, e.passers[WHT]);
+    const uint8_t black = passers_on_board(BLK, e.passers[BLK]);
     int distance = 0;
-    if (egtb_enabled &&
-        egtb_probe_eval(&distance, pos.stm, pos.brdK[WHT], pos.brdK[BLK], offered_pawn(WHT, e.passers[WHT]),
-                        offered_pawn(BLK, e.passers[BLK]), 1)) {
+    if (egtb_enabled && white != 0 && black != 0 &&
+        egtb_probe_eval(&distance, pos.stm, pos.brdK[WHT], pos.brdK[BLK], offered_pawn(WHT, white),
+                        offered_pawn(BLK, black), 1)) {
         ++eval_stats.egtb_eval_hits;
         if (distance == 0) return 0;
         const bool white_wins = (distance > 0) == (pos.stm == WHT);

@@ -36,12 +36,15 @@ int eval_passer_terms();
 // The passed pawns of both sides valued where they stand: rank, free path or
 // blockader, supporting king, connected pairs on the sixth and seventh
 // ranks; 0 in a rook ending with one pawn that the defending king holds.
-// Called only when the entry records a passed pawn.
+// Called only when the entry records a passed pawn. A passer file of the
+// entry with no pawn of that side on the board (two pawn structures whose
+// keys collide share the entry) is passed over.
 int eval_passed_pawns();
 
 // Pure pawn endings with passed pawns on both sides: the race as the
 // tablebases see it with one passed pawn of each side, ± a value that
 // shrinks with the men on the board, or 0 when the tables are off or do
-// not know. Counts egtb_eval_tries and one of egtb_eval_hits and
+// not know, or when a side's passer files hold none of its pawns (colliding
+// keys). Counts egtb_eval_tries and one of egtb_eval_hits and
 // eval_static_promo.
 int eval_pawn_ending(const pht_entry& e);

@@ -6,9 +6,32 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+int open_regular(const char* path, int flags, unsigned mode, bool* not_regular) {
+    if (not_regular != nullptr) *not_regular = false;
+    int fd;
+    do {
+        fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (not_regular != nullptr) *not_regular = true;
+        close(fd);
+        return -1;
+    }
+    // Linux ignores O_NONBLOCK on a regular file; it is cleared all the
+    // same, so that the caller gets an ordinary blocking descriptor.
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool append_to_file(const char* path, const char* const* pieces, const size_t* lengths, int n) {
     if (n < 0 || n > 8) return false;
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, 0644, nullptr);
     if (fd < 0) return false;
     iovec iov[8];
     size_t total = 0;
@@ -56,17 +79,17 @@ bool append_to_file(const char* path, const char* const* pieces, const size_t* l
 }
 
 FILE* open_regular_file(const char* path, bool* not_regular) {
-    *not_regular = false;
-    // O_NONBLOCK: opening a FIFO nobody writes to must not hang the caller.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_regular(path, O_RDONLY, 0, not_regular);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *not_regular = true;
-        close(fd);
-        return nullptr;
-    }
     FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
+FILE* create_regular_file(const char* path) {
+    const int fd = open_regular(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, nullptr);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
     if (f == nullptr) close(fd);
     return f;
 }

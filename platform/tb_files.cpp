@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/tb_classes.h"
 #include "platform/tb_kit.h"
@@ -157,7 +158,7 @@ bool tb_write_table_file(const char* path, int cls, int side, const unsigned cha
     if (n <= 0 || static_cast<size_t>(n) >= sizeof temp) return false;
     unsigned char header[TB_HEADER_SIZE];
     tb_write_header(header, cls, side, count, tb_checksum(TB_CHECKSUM_SEED, entries, count));
-    FILE* f = std::fopen(temp, "wb");
+    FILE* f = create_regular_file(temp);
     if (f == nullptr) return false;
     bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header &&
               std::fwrite(entries, 1, count, f) == count;
@@ -170,7 +171,7 @@ bool tb_write_table_file(const char* path, int cls, int side, const unsigned cha
 bool tb_read_table_file(const char* path, int cls, int side, unsigned char* out, uint64_t count) {
     const tb_class_info* c = tb_file_class(cls);
     if (c == nullptr || count != c->size) return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open_regular(path, O_RDONLY, 0, nullptr);
     if (fd < 0) return false;
     bool ok = file_is_valid(fd, *c, cls, side) && read_at(fd, out, static_cast<size_t>(count), TB_HEADER_SIZE);
     close(fd);
@@ -204,7 +205,9 @@ bool tb_files_open(const char* dirs, int cls, int side) {
             std::memcpy(dir, p, len);
             dir[len] = 0;
             if (join_path(path, sizeof path, dir, name)) {
-                const int fd = open(path, O_RDONLY | O_CLOEXEC);
+                // A named pipe with this name, with no writer, would hold a
+                // blocking open and with it the start-up.
+                const int fd = open_regular(path, O_RDONLY, 0, nullptr);
                 if (fd >= 0) {
                     if (file_is_valid(fd, *c, cls, side)) {
                         f.fd = fd;

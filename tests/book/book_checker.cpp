@@ -122,7 +122,6 @@ std::string check_book_image(const book_image& b, uint64_t start_key, book_rules
     const uint32_t start_hi = static_cast<uint32_t>(start_key >> 32);
     const checked_record& root = b.records[0];
     if (root.key_lo != start_lo || root.key_hi != start_hi || root.flags != 0) return "record 0 is not the start position";
-    if (root.white_wins != 0 || root.black_wins != 0 || root.draws != 0) return "the root's counters are not 0";
 
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, int64_t> seen;
     std::set<int64_t> entry_records;
@@ -151,6 +150,7 @@ std::string check_book_image(const book_image& b, uint64_t start_key, book_rules
     for (int64_t n = 0; n < nrec; ++n) {
         const checked_record& r = b.records[static_cast<size_t>(n)];
         if (r.padding[0] != 0 || r.padding[1] != 0) return say("record %lld: padding not 0", n);
+        if (r.white_wins < 0 || r.black_wins < 0 || r.draws < 0) return say("record %lld: a counter below 0", n);
         int64_t link;
         const std::string fault = check_slots(r, static_cast<size_t>(n), nrec, &link);
         if (!fault.empty()) return fault;

@@ -10,8 +10,11 @@
 //     entries in the file, first_offset 16, sorted_begin 0,
 //     0 <= sorted_count <= count; the sorted part strictly ascending by
 //     (key_hi, key_lo, flags), unsigned; no two entries with the same triple.
-//   - dat: whole 56-byte records, padding 0; record 0 the root (start key,
-//     flags 0, counters 0), named by the root's entry.
+//   - dat: whole 56-byte records, padding 0, counters never below 0 (they
+//     only count up and stop at the largest i32); record 0 the root (start
+//     key, flags 0), named by the root's entry. The root's counters count
+//     the games that came back to the start position, like any other
+//     position's.
 //   - every entry names a record inside the file that carries its key and
 //     flags; no entry names a continuation record.
 //   - slots: slot 0 and 1 empty (all six bytes 0) or a coordinate move

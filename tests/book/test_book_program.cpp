@@ -1,6 +1,7 @@
 // The book through the real program: the sort mode, a book directory that
-// does not exist, the book written at the end of a session. Also the book
-// checker's own faults and the golden header's freshness.
+// does not exist, named pipes in the place of its files, the book written at
+// the end of a session. Also the book checker's own faults and the golden
+// header's freshness.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ struct engine_run {
 };
 
 // Runs the program in dir with the arguments (no quoting needed: temporary
-// paths) and the input text, stopping it after two minutes.
-engine_run run_engine(const std::string& dir, const std::string& args, const std::string& input) {
+// paths) and the input text, stopping it after the seconds.
+engine_run run_engine(const std::string& dir, const std::string& args, const std::string& input, int seconds = 120) {
     {
         FILE* f = fopen((dir + "/input.txt").c_str(), "wb");
         if (f != nullptr) {
@@ -35,7 +36,7 @@ engine_run run_engine(const std::string& dir, const std::string& args, const std
             fclose(f);
         }
     }
-    const std::string cmd = "cd " + dir + " && timeout 120 " + VARNOTH_BIN + " " + args +
+    const std::string cmd = "cd " + dir + " && timeout " + std::to_string(seconds) + " " + VARNOTH_BIN + " " + args +
                             " < input.txt > out.txt 2> errout.txt";
     const int status = system(cmd.c_str());
     engine_run r;
@@ -83,6 +84,41 @@ TEST_F(BookProgram, SortModeSortsTheIndexAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(root + "/l/err.1"));
 }
 
+// Named pipes nobody reads or writes in the place of the sorter's sibling
+// file or of a book file: the program ends at once with the pipe left in
+// place (a regression would hang until the timeout). The sort fails before
+// its rename and leaves the index as it was; a book file that cannot be
+// positioned in is refused when the book opens.
+TEST_F(BookProgram, PipesInThePlaceOfBookFilesNeverHoldTheProgram) {
+    const struct {
+        const char* pipe;
+        int code;
+        const char* trace;
+    } rows[] = {
+        {"/i/idx.sort", 0, "-- merge_do() 02\n "},
+        {"/i/idx", 255, "-- open_files() 03\n "},
+        {"/d/dat", 255, "-- open_files() 03\n "},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pipe);
+        for (const char* f : {"/i/idx", "/d/dat", "/l/err.1"}) std::filesystem::remove(root + f);
+        std::filesystem::remove(root + "/i/idx.sort");
+        put_bytes(root + "/i/idx", GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX);
+        put_bytes(root + "/d/dat", GOLDEN_E4E5_DAT, sizeof GOLDEN_E4E5_DAT);
+        std::filesystem::remove(root + r.pipe);
+        ASSERT_EQ(mkfifo((root + r.pipe).c_str(), 0600), 0);
+        const engine_run run = run_engine(root, "-ht 1 -s " + dirs(), "", 30);
+        EXPECT_EQ(run.code, r.code);
+        const std::string log = read_file(root + "/l/err.1");
+        EXPECT_NE(log.find(r.trace), std::string::npos) << log;
+        EXPECT_EQ(std::filesystem::status(root + r.pipe).type(), std::filesystem::file_type::fifo);
+        if (r.code == 0) {
+            EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX));
+            EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
+        }
+    }
+}
+
 TEST_F(BookProgram, AMissingBookDirectoryEndsWithMinusOne) {
     const engine_run r = run_engine(root, "-ht 1 -fi " + root + "/missing -fe " + root + "/l", "quit\n");
     EXPECT_EQ(r.code, 255);
@@ -128,7 +164,7 @@ TEST(BookChecker, NamesTheFaultsOfDamagedBooks) {
         {"count", [](book_image& b) { b.count = 2; }},
         {"sorted past count", [](book_image& b) { b.sorted_count = 4; }},
         {"unsorted", [](book_image& b) { std::swap(b.entries[0], b.entries[1]); }},
-        {"root counters", [](book_image& b) { b.records[0].white_wins = 1; }},
+        {"negative counter", [](book_image& b) { b.records[2].draws = -1; }},
         {"entry key", [](book_image& b) { b.entries[2].flags ^= 1; }},
         {"entry past the file", [](book_image& b) { b.entries[2].dat_index = 3; }},
         {"malformed slot", [](book_image& b) { b.records[1].slots[0][4] = '#'; }},

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -159,13 +162,15 @@ TEST_F(IndexSorter, FailuresBeforeTheRenameLeaveTheIndexUntouched) {
     EXPECT_TRUE(std::filesystem::is_directory(path("idx.sort")));
     std::filesystem::remove(path("idx.sort"));
 
-    // Writing the sibling fails (it leads to a full device): it is removed.
+    // The sibling's name leads to a device: no regular file, refused at the
+    // open and left as it is.
     std::filesystem::create_symlink("/dev/full", path("idx.sort"));
     testing::internal::CaptureStdout();
     EXPECT_EQ(merge_do(idx_file), -1);
     testing::internal::GetCapturedStdout();
     unchanged();
-    EXPECT_FALSE(std::filesystem::is_symlink(path("idx.sort")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("idx.sort")));
+    std::filesystem::remove(path("idx.sort"));
 
     // An empty range fails at its read.
     idx_hdr.count = 0;
@@ -175,13 +180,42 @@ TEST_F(IndexSorter, FailuresBeforeTheRenameLeaveTheIndexUntouched) {
     idx_hdr.count = kept.count;
     unchanged();
 
-    EXPECT_EQ(traces(), (std::vector<std::string>{"merge_do() 02\n", "merge_do() 07\n", "merge_sort() 04\n",
+    EXPECT_EQ(traces(), (std::vector<std::string>{"merge_do() 02\n", "merge_do() 02\n", "merge_sort() 04\n",
                                                   "merge_do() 01\n"}));
     testing::internal::CaptureStdout();
     EXPECT_EQ(merge_do(idx_file), 0);
     testing::internal::GetCapturedStdout();
     close_files();
     EXPECT_EQ(bytes("idx"), text(GOLDEN_E4E5_IDX_SORTED));
+}
+
+// Writing the sibling fails (the process may not write files past a size
+// between the sorted entries and the sibling, which adds the header): the
+// sibling is removed and the index stays as it was.
+TEST_F(IndexSorter, AFailedWriteOfTheSiblingRemovesIt) {
+    constexpr int32_t n = 200;
+    const std::string original = idx_bytes({n, 16, 0, 0}, random_entries(n, 7));
+    put("idx", original);
+    put("dat", text(GOLDEN_NEW_DAT));
+    ASSERT_EQ(open_book(), 0);
+
+    rlimit kept;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    rlimit limit = kept;
+    limit.rlim_cur = 16 * n + 8;
+    void (*const kept_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testing::internal::CaptureStdout();
+    const int result = merge_do(idx_file);
+    testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &kept);
+    signal(SIGXFSZ, kept_handler);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(std::filesystem::exists(path("idx.sort")));
+    EXPECT_EQ(bytes("idx"), original);
+    EXPECT_EQ(idx_hdr.sorted_count, 0);
+    EXPECT_EQ(traces(), (std::vector<std::string>{"merge_do() 07\n"}));
 }
 
 }  // namespace test_index_sorter

@@ -164,6 +164,23 @@ TEST_F(PgnImport, TranspositionsCountInTheExistingChild) {
     EXPECT_TRUE(traces().empty());
 }
 
+// A game that comes back to the start position counts in the root as in any
+// other position it reaches, and its next move joins the root's chain.
+TEST_F(PgnImport, AGameBackAtTheStartCountsInTheRoot) {
+    ASSERT_EQ(import(pgn_game("1-0", "1. Nf3 Nf6 2. Ng1 Ng8 3. e4 1-0")), 0);
+    EXPECT_EQ(record_after("g1f3 g8f6 f3g1 f6g8"), 0);
+    EXPECT_EQ(idx_hdr.count, 5);  // the root, Nf3, Nf3 Nf6, Nf3 Nf6 Ng1, e4
+    EXPECT_EQ(counters_after(""), (counters{1, 0, 0}));
+    EXPECT_EQ(counters_after("g1f3 g8f6 f3g1"), (counters{1, 0, 0}));
+    EXPECT_EQ(counters_after("e2e4"), (counters{1, 0, 0}));
+    dat_entry root;
+    ASSERT_EQ(read_dat_entry(dat_file, 0, &root), 0);
+    EXPECT_STREQ(root.moves[0], "g1f3");
+    EXPECT_STREQ(root.moves[1], "e2e4");
+    EXPECT_EQ(closed_book_fault(), "");
+    EXPECT_TRUE(traces().empty());
+}
+
 TEST_F(PgnImport, ThirdMoveThroughAContinuationReachesAKnownChild) {
     ASSERT_EQ(import(pgn_game("1-0", "1. Nc3 Nf6 2. Nf3 1-0") + pgn_game("1-0", "1. Nf3 Nf6 2. e3 1-0") +
                      pgn_game("1-0", "1. Nf3 Nf6 2. g3 1-0")),

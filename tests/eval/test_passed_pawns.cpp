@@ -14,7 +14,9 @@
 #include "board/release.h"
 #include "board/tables.h"
 #include "eval/egtb_eval.h"
+#include "eval/eval_hash.h"
 #include "eval/eval_stats.h"
+#include "eval/evaluate.h"
 #include "eval/passed_pawns.h"
 #include "eval/pawn_hash.h"
 #include "tests/eval/eval_positions.h"
@@ -416,6 +418,59 @@ TEST_F(PassedPawns, NoPawnEndingInOldReleases) {
     ASSERT_TRUE(at(six_men));
     install_fake(1, 7);
     EXPECT_EQ(eval_passer_terms(), 95);
+}
+
+// Two pawn structures whose 32-bit pawn keys collide share an entry, whose
+// passer files then need not hold a pawn of that side. Such a file is passed
+// over: here d and e, planted in place of the true h- and a-file passers and
+// beside them. Neither adds a value, a pair, or a pawn offered to the
+// tablebases (with no real passer a side offers none and nothing is asked);
+// the whole evaluation gives what the true entry gives (the planted files
+// lie between a and h, so the widely-split bonus of the second row counts
+// once for each side).
+TEST_F(PassedPawns, PasserFilesWithoutAPawnArePassedOver) {
+    const char* const fen = "4k3/p7/8/8/8/8/7P/4K3 w - - 0 1";
+    ASSERT_TRUE(at(fen));
+    const pht_entry truth = entry();
+    ASSERT_EQ(truth.passers[WHT], 0x80);
+    ASSERT_EQ(truth.passers[BLK], 0x01);
+    const int passers = eval_passed_pawns();
+    clear_evaluation_hashes();
+    const int whole = evaluate(-32000, 32000);
+
+    const struct {
+        const char* what;
+        uint8_t extra;      // added to the true files
+        bool replace;       // the planted files alone
+        bool offered;       // the tablebases are asked, for h2 and a7
+    } rows[] = {
+        {"d and e alone", 0x18, true, false},
+        {"d and e beside the true files", 0x18, false, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(at(fen));
+        pht_entry planted = truth;
+        for (int side : {WHT, BLK})
+            planted.passers[side] = static_cast<uint8_t>(r.extra | (r.replace ? 0 : truth.passers[side]));
+        pht_write(pos.pht_slot, planted);
+        EXPECT_EQ(eval_passed_pawns(), r.replace ? 0 : passers);
+
+        install_fake(1, 7);
+        const eval_counters_t before = eval_stats;
+        EXPECT_EQ(eval_pawn_ending(planted), r.offered ? 200 : 0);
+        EXPECT_EQ(fake.calls, r.offered ? 1 : 0);
+        EXPECT_EQ(eval_stats.eval_static_promo - before.eval_static_promo, r.offered ? 0u : 1u);
+        if (r.offered) {
+            EXPECT_EQ(fake.pawns[WHT], sqbit[sq("h2")]);
+            EXPECT_EQ(fake.pawns[BLK], sqbit[sq("a7")]);
+        }
+        egtb_enabled = 0;
+
+        clear_eht();  // the planted entry stays for evaluate's own probe
+        EXPECT_EQ(evaluate(-32000, 32000), whole);
+        EXPECT_EQ(pht_read(pos.pht_slot).passers[WHT], planted.passers[WHT]) << "the planted entry was used";
+    }
 }
 
 // The stand-in probe answers only while enabled or forced, and finds

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +53,7 @@ TEST(Platform, JoinPathUsesSlashAndKeepsAnEmptyDirectoryLocal) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(Platform, AppendToFileAppendsAllPiecesAndFailsOnMissingDirectory) {
+TEST(Platform, AppendToFileAppendsAllPiecesAndWritesOnlyRegularFiles) {
     const std::string dir = make_temp_dir("platform");
     ASSERT_FALSE(dir.empty());
     const std::string path = dir + "/f.txt";
@@ -59,6 +63,17 @@ TEST(Platform, AppendToFileAppendsAllPiecesAndFailsOnMissingDirectory) {
     EXPECT_TRUE(append_to_file(path.c_str(), pieces, lengths, 1));
     EXPECT_EQ(read_file(path), "abcd\nab");
     EXPECT_FALSE(append_to_file((dir + "/missing/f.txt").c_str(), pieces, lengths, 3));
+
+    // Only a regular file is written: a named pipe, here with a reader so
+    // that it opens at all, gets nothing.
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(append_to_file(fifo.c_str(), pieces, lengths, 3));
+    char got[8];
+    EXPECT_EQ(read(reader, got, sizeof got), 0) << "no writer ever came";
+    close(reader);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,13 +1,17 @@
 // Protocol sessions through the real programs: the handshake and the fixed
-// replies, force-mode play, edit mode, console commands, the end of input.
+// replies, force-mode play, edit mode, console commands, the end of input,
+// logs that never open.
 // A command that has no reply is followed by a probe (expect_quiet).
 
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
 #include "tests/sessions/session.h"
+#include "tests/temp_files.h"
 
 namespace test_sessions {
 
@@ -197,6 +201,36 @@ TEST(Session, EndOfInputAndQuitEndTheEngine) {
     EXPECT_EQ(quitting.error_output(), "");
     // Each line with its stamp, then two empty lines.
     EXPECT_EQ(quitting.log("stdin.1", "@"), "@xboard\n\n\n@protover 2\n\n\n@new\n\n\n@quit\n\n\n");
+}
+
+// Logs that are named pipes nobody reads never open for writing: each write
+// to them is lost, and the engine answers, plays, writes its other logs and
+// ends as usual. (A blocking open used to hold the log lock for good, and
+// with it the input thread, which logs each line before acting on it.)
+TEST(Session, LogsThatNeverOpenLoseTheirWritesAndTheEngineGoesOn) {
+    const std::string logs = make_temp_dir("fifo-logs");
+    ASSERT_FALSE(logs.empty());
+    for (const char* name : {"stdin.1", "flow.1", "err.1"})
+        ASSERT_EQ(mkfifo((logs + "/" + name).c_str(), 0600), 0) << name;
+    {
+        engine_session s(VARNOTH_BIN, {"-fe", logs});
+        ASSERT_TRUE(s.started());
+        set_up_position(s, false, {"Ra1", "Kg6"}, {"Kh8"});
+        s.send("go");
+        EXPECT_TRUE(s.expect_exact("move a1a8"));
+        EXPECT_TRUE(s.expect_exact("1-0 {White mates}"));
+        s.send("quit");
+        EXPECT_EQ(s.wait_exit(5000), 0);
+        EXPECT_EQ(s.error_output(), "");
+    }
+    const std::string out = read_file(logs + "/stdout.1");
+    EXPECT_NE(out.find("Xboard : go\n"), std::string::npos) << out;
+    for (const char* name : {"stdin.1", "flow.1", "err.1"}) {
+        struct stat st;
+        ASSERT_EQ(stat((logs + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+    }
+    std::filesystem::remove_all(logs);
 }
 
 }  // namespace test_sessions

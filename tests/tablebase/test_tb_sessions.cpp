@@ -1,11 +1,13 @@
 // The program with "-egtb" and the fixture's tables in EGTB4VARNOTH, in
 // xboard mode without a clock: it mates from KQK's longest win in the
 // tables' ten moves against the tables' longest defence; with files that
-// disagree with their class it starts without tables and plays on.
+// disagree with their class it starts without tables and plays on; a named
+// pipe in the place of a table file is passed over.
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,5 +119,31 @@ TEST_F(TablebaseSession, RefusedFilesLeaveTablesOffAndTheEnginePlaysOn) {
     s.close_input();
     EXPECT_EQ(s.wait_exit(5000), 0);
     EXPECT_EQ(s.error_output(), SKIPPED);
+    fs::remove_all(dir);
+}
+
+// A named pipe nobody writes to, named like a table file, never opens for
+// reading: start-up passes it over at once and uses the other tables.
+TEST_F(TablebaseSession, APipeNamedLikeATableIsPassedOver) {
+    namespace fs = std::filesystem;
+    const std::string dir = make_temp_dir("tb-fifo");
+    ASSERT_FALSE(dir.empty());
+    for (const char* name : {"kqk.b.vtb", "krk.w.vtb", "krk.b.vtb", "kbnk.w.vtb", "kbnk.b.vtb"})
+        fs::copy_file(fs::path(VARNOTH_TB_FIXTURE_DIR) / name, fs::path(dir) / name);
+    ASSERT_EQ(mkfifo((dir + "/kqk.w.vtb").c_str(), 0600), 0);
+
+    setenv("EGTB4VARNOTH", dir.c_str(), 1);
+    engine_session s(VARNOTH_BIN, {"-egtb", "4"});
+    ASSERT_TRUE(s.started());
+    set_up(s, {"Kg6", "Ra1"}, {"Kh8"});
+    s.send("go");
+    EXPECT_TRUE(s.expect_line("move a1a8"));
+    EXPECT_TRUE(s.expect_line("1-0 \\{White mates\\}"));
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(5000), 0);
+    EXPECT_EQ(s.error_output(), "") << "the other tables are in use";
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/kqk.w.vtb").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     fs::remove_all(dir);
 }
