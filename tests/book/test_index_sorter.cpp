@@ -138,6 +138,52 @@ TEST_F(IndexSorter, IndexesSortAsAnIndependentSortAndMergesPrintTheirMarks) {
     EXPECT_TRUE(traces().empty());
 }
 
+// Equal entries, which only a damaged index holds, in the order the sort's
+// rules give them. The heap sort moves an entry down only below a greater
+// one and prefers the left child unless the right is greater: three equal
+// entries come out second, third, first; a lower entry before two equal ones
+// stays first and the equal ones change places. The merge takes the first
+// half's entry of an equal pair first.
+TEST_F(IndexSorter, EqualEntries) {
+    const idx_entry low{0, 0, 1, 1};
+    const struct {
+        std::vector<idx_entry> in;
+        std::vector<int32_t> out;  // dat_index in the sorted order
+    } heaps[] = {
+        {{{0, 0, 5, 5}, {1, 0, 5, 5}, {2, 0, 5, 5}}, {1, 2, 0}},
+        {{low, {1, 0, 5, 5}, {2, 0, 5, 5}}, {0, 2, 1}},
+    };
+    for (const auto& h : heaps) {
+        std::vector<idx_entry> e(h.in.size() + 1);
+        std::copy(h.in.begin(), h.in.end(), e.begin() + 1);
+        heap_sort(e.data(), static_cast<int64_t>(h.in.size()));
+        std::vector<int32_t> order;
+        for (size_t i = 1; i < e.size(); ++i) order.push_back(e[i].dat_index);
+        EXPECT_EQ(order, h.out);
+    }
+
+    // Each key once in each half, the second half shuffled.
+    const size_t half = static_cast<size_t>(SORT_IN_MEMORY / 2);
+    std::vector<idx_entry> entries = random_entries(half, 46);
+    for (size_t i = 0; i < half; ++i) {
+        idx_entry twin = entries[i];
+        twin.dat_index = static_cast<int32_t>(half + i);
+        entries.push_back(twin);
+    }
+    std::shuffle(entries.begin() + static_cast<std::ptrdiff_t>(half), entries.end(), std::mt19937(46));
+    const int32_t n = static_cast<int32_t>(entries.size());
+    put("idx", idx_bytes({n, 16, 0, 0}, entries));
+    put("dat", text(GOLDEN_NEW_DAT));
+    ASSERT_EQ(open_book(), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(merge_do(idx_file), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nSorting index o");
+    close_files();
+    std::stable_sort(entries.begin(), entries.end(), before);
+    EXPECT_TRUE(bytes("idx") == idx_bytes({n, 16, 0, n}, entries));
+    EXPECT_TRUE(traces().empty());
+}
+
 // A failure before the rename leaves "idx" byte for byte and the header in
 // memory as they were; the book stays usable and a later sort succeeds.
 TEST_F(IndexSorter, FailuresBeforeTheRenameLeaveTheIndexUntouched) {

@@ -1,6 +1,7 @@
 #include "tests/eval/eval_positions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "board/make_unmake.h"
@@ -44,6 +45,50 @@ void make_and_prepare(uint32_t m) {
     make_tab[m & MV_KIND](m);
     build_node_attacks();
     set_game_phase();
+}
+
+// The flags word with White's and Black's bits exchanged; the phase bits
+// are left for the set-up to decide.
+uint32_t flipped_flags(uint32_t flags) {
+    static const uint32_t pairs[][2] = {{F_Ke1, F_Ke8}, {F_Wa1, F_Wa8}, {F_Wh1, F_Wh8}, {W_00, B_00}, {W_000, B_000}};
+    uint32_t out = flags & ~(F_PHASE | F_rep);
+    for (const auto& p : pairs) {
+        out &= ~(p[0] | p[1]);
+        if (flags & p[0]) out |= p[1];
+        if (flags & p[1]) out |= p[0];
+    }
+    return out;
+}
+
+// The stored record of the colour flip of pos as it stands at a root.
+stored_pos flipped_root_record() {
+    static const char letters[] = "PSGWHK";  // by class number
+    stored_pos rec{};
+    for (int sq = 0; sq < 64; ++sq) rec.board[sq] = ' ';
+    for (int cls = 0; cls < 6; ++cls)
+        for (int side = 0; side < 2; ++side)
+            for (uint64_t b = class_boards(pos, cls)[side]; b; b = clear_lowest(b))
+                rec.board[lowest_sq(b) ^ 56] =
+                    side == WHT ? static_cast<char>(std::tolower(letters[cls])) : letters[cls];
+    rec.side = pos.stm ^ 1;
+    const uint32_t last = pos.crntmv[0];
+    if (last != 0)
+        rec.last_move = ((last & ~(MV_FROM | MV_TO)) ^ MV_BLACK) |
+                        move_word(0, static_cast<int>(mv_from(last) ^ 56), static_cast<int>(mv_to(last) ^ 56));
+    rec.check_word = pos.incheck[0];
+    rec.flags = flipped_flags(pos.flags);
+    rec.castling_explicit = 1;
+    return rec;
+}
+
+// The legal move of pos that mirrors m of the other colour, or 0.
+uint32_t mirrored_move(uint32_t m) {
+    for (uint32_t c : legal_moves_here()) {
+        if (mv_kind(c) != mv_kind(m)) continue;
+        if (mv_kind(c) == MK_OO || mv_kind(c) == MK_OOO) return c;
+        if (mv_from(c) == (mv_from(m) ^ 56) && mv_to(c) == (mv_to(m) ^ 56)) return c;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -109,6 +154,21 @@ std::vector<size_t> shuffled_rounds(size_t first, size_t last, int rounds, std::
     if (!set_root(line.root)) return ::testing::AssertionFailure() << "root " << line.root << " did not load";
     build_node_attacks();
     for (uint32_t m : line.moves) make_and_prepare(m);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult go_to_flipped(const eval_line& line) {
+    if (!set_root(line.root)) return ::testing::AssertionFailure() << "root " << line.root << " did not load";
+    stored_positions[POS_FEN] = flipped_root_record();
+    if (!load_position(POS_FEN))
+        return ::testing::AssertionFailure() << "the flip of root " << line.root << " did not load";
+    build_node_attacks();
+    for (size_t i = 0; i < line.moves.size(); ++i) {
+        const uint32_t m = mirrored_move(line.moves[i]);
+        if (m == 0)
+            return ::testing::AssertionFailure() << "root " << line.root << ": no mirror of move " << i;
+        make_and_prepare(m);
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -43,6 +43,12 @@ std::vector<size_t> shuffled_rounds(size_t first, size_t last, int rounds, std::
 // the line before.
 ::testing::AssertionResult go_to(const eval_line& line);
 
+// The colour flip of the same line: the line's root with the board turned
+// over, the colours and the side to move exchanged and every flag bit of a
+// side (king and rook moves, castled) handed to the other side, set up as a
+// root; then the line's moves mirrored, each found among the legal moves.
+::testing::AssertionResult go_to_flipped(const eval_line& line);
+
 // Clears the evaluation's hash tables, as game control does whenever it
 // sets up a new root: entries made under another root's phase tables or
 // side to move must not be found.

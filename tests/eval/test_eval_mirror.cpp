@@ -1,7 +1,9 @@
 // The complete evaluation: the start position's value for either side to
-// move, and the colour mirror: a position and its colour flip, each set up
-// as a root, evaluate alike from the side to move, except where the
-// evaluation is asymmetric on purpose (each such rule named below).
+// move, and the colour mirror: a position and its colour flip, each reached
+// the way the search reaches it (the root with its flags, castled bits
+// included, then the line's moves), evaluate alike from the side to move,
+// except where the evaluation is asymmetric on purpose (each such rule
+// named below).
 
 #include <gtest/gtest.h>
 
@@ -39,14 +41,19 @@ protected:
     }
     void TearDown() override { speed_test = 0; }
 
-    // Sets the FEN up as a root and evaluates it afresh with the full window.
-    static int evaluate_root(const std::string& fen) {
-        EXPECT_EQ(perft_setup(fen.c_str()), "") << fen;
+    // Evaluates pos afresh with the full window.
+    static int evaluate_here() {
         clear_evaluation_hashes();
         speed_test = 1;
         const int v = evaluate(-FULL, FULL);
         speed_test = 0;
         return v;
+    }
+
+    // Sets the FEN up as a root and evaluates it.
+    static int evaluate_root(const std::string& fen) {
+        EXPECT_EQ(perft_setup(fen.c_str()), "") << fen;
+        return evaluate_here();
     }
 };
 
@@ -59,19 +66,6 @@ TEST_F(WholeEvaluation, StartPositionForEitherSide) {
 
 // ---------------------------------------------------------------------------
 // The colour mirror.
-
-// The FEN of pos with the castling rights its flags still allow (the
-// castled bits and an en-passant chance are lost, for both positions alike).
-std::string fen_with_rights() {
-    std::string fen = pos_fen();
-    std::string rights;
-    if (!(pos.flags & (F_Ke1 | F_Wh1))) rights += 'K';
-    if (!(pos.flags & (F_Ke1 | F_Wa1))) rights += 'Q';
-    if (!(pos.flags & (F_Ke8 | F_Wh8))) rights += 'k';
-    if (!(pos.flags & (F_Ke8 | F_Wa8))) rights += 'q';
-    if (!rights.empty()) fen.replace(fen.find(" - "), 3, " " + rights + " ");
-    return fen;
-}
 
 inline uint64_t at(const char* name) { return sqbit[sq(name)]; }
 inline bool endgame() { return (pos.flags & F_endgame) != 0; }
@@ -183,21 +177,25 @@ TEST_F(WholeEvaluation, ColourFlipEvaluatesAlike) {
     ASSERT_GT(lines.size(), 300u);
     int compared = 0;
     int skipped[ASYMMETRIES] = {};
+    int below_root = 0;
     for (const eval_line& line : lines) {
         ASSERT_TRUE(go_to(line));
-        const std::string fen = fen_with_rights();
-        const std::string flipped = colour_flipped(fen);
-        const int v = evaluate_root(fen);
+        const std::string fen = pos_fen();
+        const int v = evaluate_here();
         asymmetry a = asymmetry_here();
-        const int w = evaluate_root(flipped);
+        ASSERT_TRUE(go_to_flipped(line));
+        const int w = evaluate_here();
         if (a == ASYMMETRIES) a = asymmetry_here();
         if (a != ASYMMETRIES) {
             ++skipped[a];
             continue;
         }
-        EXPECT_EQ(v, w) << fen << "  against  " << flipped;
+        EXPECT_EQ(v, w) << fen << " after " << line.moves.size() << " moves from root " << line.root
+                        << ", against its flip " << pos_fen();
         ++compared;
+        if (!line.moves.empty()) ++below_root;
     }
+    EXPECT_GT(below_root, 2 * (compared - below_root));
     int total_skipped = 0;
     std::string why;
     for (int a = 0; a < ASYMMETRIES; ++a) {

@@ -188,6 +188,9 @@ TEST_F(PassedPawns, RookEndingWithOnePawn) {
         // Rook against rook: factor 9, 4 x 9 and the king beside it, 12.
         {"escorted, the defender away", "7r/6k1/3K4/4P3/8/8/8/R7 w - - 0 1", 36 + 12},
         {"defending king behind the pawn", "7r/8/3K4/4P3/4k3/8/8/R7 w - - 0 1", 36 + 12},
+        // Not a rook each: the defending king in front holds nothing.
+        {"a knight against the rook", "7n/4k3/8/3KP3/8/8/8/R7 w - - 0 1", 36 + 12},
+        {"a knight for the pawn's side", "7r/4k3/8/3KP3/8/8/8/N7 w - - 0 1", 36 + 12},
     };
     expect_mirrored_passers(rows);
     // With the outside flag: trunc((0 + 45) x 95 / 100).

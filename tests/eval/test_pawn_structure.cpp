@@ -180,6 +180,7 @@ TEST_F(PawnStructure, Shelter) {
         const char* what;
         const char* fen;
         int white_king_side, black_king_side;
+        int white_queen_side = 0, black_queen_side = 0;
     };
     const row rows[] = {
         {"both wings at home", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
@@ -187,6 +188,10 @@ TEST_F(PawnStructure, Shelter) {
         {"no g-pawn at all", "rnbqkbnr/pppppp1p/8/8/8/8/PPPPPP1P/RNBQKBNR w KQkq - 0 1", 8, 8},
         // h3 1, g3 1 + 1 on the g-file, one off for g3 and h3 together.
         {"g3 and h3", "rnbqkbnr/pppppppp/8/8/8/6PP/PPPPPP2/RNBQKBNR w KQkq - 0 1", 2, 0},
+        // g3 1 + 1, f3 looked at (White's count is not 0) 1, one off for f3
+        // and g3 together; the same on the queen side with b3 and c3.
+        {"f3 and g3", "rnbqkbnr/pppppppp/8/8/8/5PP1/PPPPP2P/RNBQKBNR w KQkq - 0 1", 2, 0},
+        {"b3 and c3", "rnbqkbnr/pppppppp/8/8/8/1PP5/P2PPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, 2, 0},
         // h6 1, g5 2 + 1 on the g-file, f7 looked at (Black's count is not
         // 0) and fine; g3 and h3 do not help Black.
         {"Black's g5 and h6", "rnbqkbnr/pppppp2/7p/6p1/8/6PP/PPPPPP2/RNBQKBNR w KQkq - 0 1", 2, 4},
@@ -201,8 +206,8 @@ TEST_F(PawnStructure, Shelter) {
         const pht_entry e = entry_of(r.fen);
         EXPECT_EQ(e.shelter[WHT][KING_SIDE], r.white_king_side) << r.what << ": " << describe(e);
         EXPECT_EQ(e.shelter[BLK][KING_SIDE], r.black_king_side) << r.what << ": " << describe(e);
-        EXPECT_EQ(e.shelter[WHT][QUEEN_SIDE], 0) << r.what;
-        EXPECT_EQ(e.shelter[BLK][QUEEN_SIDE], 0) << r.what;
+        EXPECT_EQ(e.shelter[WHT][QUEEN_SIDE], r.white_queen_side) << r.what << ": " << describe(e);
+        EXPECT_EQ(e.shelter[BLK][QUEEN_SIDE], r.black_queen_side) << r.what << ": " << describe(e);
     }
 }
 

@@ -82,7 +82,8 @@ TEST_F(Endgames, Recognisers) {
         {"k7/8/8/8/8/8/P7/2K1B3 w - - 0 1", 1, 1, "a-pawn and the wrong bishop"},
         {"1k6/8/8/8/8/8/P7/2K1B3 w - - 0 1", 1, 1, "the wrong bishop, king on the b-file"},
         {"3k4/8/8/8/8/8/P7/2K1B3 w - - 0 1", 0, 0, "the wrong bishop, king too far"},
-        {"8/k7/P7/8/8/8/8/2K1B3 w - - 0 1", 1, 1, "king on the pawn's rank"},
+        {"8/8/Pk6/8/8/8/8/2K1B3 w - - 0 1", 1, 1, "king on the pawn's rank"},
+        {"8/k7/P7/8/8/8/8/2K1B3 w - - 0 1", 1, 1, "king one rank ahead"},
         {"8/8/8/8/k7/8/1P6/2K1B3 w - - 0 1", -2, -1, "a b-pawn is no rook pawn"},
         {"8/8/8/8/8/P7/k7/2K5 w - - 0 1", 0, 0, "king behind the pawn"},
         {"k7/8/8/8/8/8/P6P/2K5 w - - 0 1", 0, 0, "pawns on both rook files"},
@@ -119,11 +120,13 @@ TEST_F(Endgames, RecogniserResultsInTheDriver) {
     EXPECT_EQ(evaluate(-FULL, FULL), 0);
     root("k7/p7/8/8/8/8/8/2K2N2 b - - 0 1");
     EXPECT_GE(evaluate(-FULL, FULL), 0);
-    // Black cannot win: at least 0 for White.
+    // Black cannot win: at least 0 for White, and White's own edge kept.
+    root("2k2n2/8/8/8/8/8/P7/K7 w - - 0 1");
+    EXPECT_EQ(evaluate(-FULL, FULL), 0);
     root("8/8/8/4k3/8/8/4P3/4K3 w - - 0 1");
-    EXPECT_GE(evaluate(-FULL, FULL), 0);
+    EXPECT_GT(evaluate(-FULL, FULL), 0);
     root("8/8/8/4k3/8/8/4p3/4K3 w - - 0 1");
-    EXPECT_LE(evaluate(-FULL, FULL), 0);
+    EXPECT_LT(evaluate(-FULL, FULL), 0);
 }
 
 TEST_F(Endgames, HeavyPiecesTwoPawnsAgainstOne) {

@@ -3,11 +3,14 @@
 // with the commands that reach the driver posted before it runs (the
 // searches do not poll the input here, the wait loops do).
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -247,6 +250,138 @@ TEST_F(Driver, CommandKeptBeforeResigningIsCarriedOut) {
     EXPECT_EQ(pos.stm, WHT);
     EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);
     EXPECT_TRUE(has(log("flow.1"), "       Poddanie partii.\n"));
+}
+
+// The game-end lines after the engine's move, each with its line ends. In
+// each position the engine has one legal move, which it plays at depth 8.
+TEST_F(Driver, GameEndLinesAfterTheMove) {
+    // A "force" posted before each move ends the wait that a missed game
+    // end would begin; the main loop then carries it out.
+    const auto move = [this] {
+        post("force");
+        const std::string out = think();
+        expect_idle();
+        check_input();
+        return out;
+    };
+    // Kxf7 takes the checking queen and leaves Black's king no square.
+    set_up("5K1k/5q1p/7P/8/8/8/8/8 w - - 0 1");
+    EXPECT_EQ(move(), "move f8f7\n1/2-1/2 {Stalemate}\n\n");
+    EXPECT_TRUE(has(log("flow.1"), "Pat - 1/2-1/2\n"));
+
+    // Kg1-h1 reaches the position after it a third time.
+    set_up("8/8/8/8/8/7p/4k2P/6K1 w - - 0 1");
+    for (int round = 0; round < 2; ++round)
+        for (const char* m : {"g1h1", "e2d2", "h1g1", "d2e2"}) {
+            const uint32_t word = find_move_by_text(m);
+            ASSERT_NE(word, 0u) << m;
+            playmove(word, 0, 0);
+        }
+    EXPECT_EQ(move(), "move g1h1\n1/2-1/2 {Draw by repetition}\n");
+    EXPECT_TRUE(has(log("flow.1"), "Trzykrotne powstanie pozycji 1/2-1/2\n"));
+
+    // The hundredth move without a capture or a pawn move.
+    set_up("8/8/8/8/8/5k1p/7P/7K w - - 0 1");
+    pos.fifty = 99;
+    EXPECT_EQ(move(), "move h1g1\n1/2-1/2 {Draw 50 move rule}\n");
+    EXPECT_TRUE(has(log("flow.1"), "Regula 50 ruchow 1/2-1/2\n"));
+}
+
+// ---- the clock rules between iterations ----
+//
+// The driver's and the poll's clock stand, while the iteration of each
+// depth runs and after it, at the time the test gives for that depth; the
+// engine's clock is long and ample, every time below the poll's 95 % of
+// the budget, so only the rules after an iteration end the move.
+
+namespace {
+
+constexpr int64_t MOVE_START_CS = 1000000;
+int64_t used_cs_at_depth[32];
+
+int64_t clock_by_depth() {
+    const int d = iter_depth < 0 ? 0 : (iter_depth > 31 ? 31 : iter_depth);
+    return (MOVE_START_CS + used_cs_at_depth[d]) * 10;
+}
+
+// The deepest iteration whose line was kept, from the flow log.
+int deepest_saved(const std::string& flow) {
+    static const std::regex line("zapisano PV +([0-9]+)");
+    int deepest = 0;
+    for (std::sregex_iterator it(flow.begin(), flow.end(), line), end; it != end; ++it)
+        deepest = std::max(deepest, std::stoi((*it)[1].str()));
+    return deepest;
+}
+
+class DriverClock : public Driver {
+protected:
+    void SetUp() override {
+        Driver::SetUp();
+        driver_clock_ms = clock_by_depth;
+        search_clock_ms = clock_by_depth;
+        ctl_ponder = 0;  // the engine waits after its move
+        ctl_clock = 1;
+    }
+
+    // One move from a pawn ending with `budget` and the move's time used at
+    // the end of each depth (the last entry holds for the deeper ones);
+    // returns the flow log of the move. A "force" posted before it ends the
+    // wait that follows the move.
+    std::string think_with(int budget, std::initializer_list<std::pair<int, int64_t>> used, int clock = 90000) {
+        set_up("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+        for (const auto& u : used)
+            for (int d = u.first; d < 32; ++d) used_cs_at_depth[d] = u.second;
+        clock_cs[WHT] = clock_cs[BLK] = clock;
+        time_budget = budget;
+        move_start_cs = MOVE_START_CS;
+        clear_log("flow.1");
+        post("force");
+        const std::string out = think();
+        EXPECT_EQ(out.rfind("move ", 0), 0u) << out;
+        expect_idle();
+        return log("flow.1");
+    }
+};
+
+}  // namespace
+
+// Another iteration starts while 1.7 times the time used (integer
+// arithmetic) is at most the budget, from depth 5 on.
+TEST_F(DriverClock, SpentTimeEndsTheMoveAtSeventeenTenths) {
+    // 588 x 17 / 10 = 999: on to depth 6, whose 900 ends the move.
+    EXPECT_EQ(deepest_saved(think_with(999, {{0, 588}, {6, 900}})), 6);
+    // 589 x 17 / 10 = 1001: depth 5 ends it (depth 4 does not count).
+    EXPECT_EQ(deepest_saved(think_with(999, {{0, 589}, {6, 900}})), 5);
+}
+
+// At depth 8, more than 40 % of a budget of at least 4000 used: a quarter
+// more, once, decided after depth 8 and before depth 9. Depth 9 then uses
+// 2900 (1.7 x 2900 fits 5000, not 4000) and depth 10 ends every move.
+TEST_F(DriverClock, TimeBonusAtDepthEight) {
+    const struct {
+        const char* what;
+        int budget;
+        int64_t at_eight;
+        int clock;
+        bool bonus;
+    } cases[] = {
+        {"41 % of 4000", 4000, 1601, 90000, true},
+        {"40 % of 4000", 4000, 1600, 90000, false},
+        {"a budget of 3999", 3999, 1601, 90000, false},
+        {"a clock of 24000", 4000, 1601, 24000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string flow = think_with(c.budget, {{0, 100}, {8, c.at_eight}, {9, 2900}, {10, 3700}}, c.clock);
+        const size_t bonus = flow.find("       Bonus czasowy (8)\n");
+        EXPECT_EQ(bonus != std::string::npos, c.bonus) << flow;
+        EXPECT_EQ(flow.find("Bonus czasowy (7)"), std::string::npos);
+        EXPECT_EQ(deepest_saved(flow), c.bonus ? 10 : 9);
+        if (c.bonus) {
+            EXPECT_GT(bonus, flow.find("zapisano PV  8\n"));
+            EXPECT_LT(bonus, flow.find("zapisano PV  9\n"));
+        }
+    }
 }
 
 // ---- pondering, with the opponent on a thread of its own ----

@@ -443,6 +443,13 @@ TEST_F(EgtbGlue, VerificationValueOnTheWidenedWindowsEdgeGivesNoScore) {
     EXPECT_EQ(egtb_probe_search(score, 0, whole - 700, whole - 650), 0);
     EXPECT_EQ(stats.egtb_search, 3u);
     EXPECT_EQ(tb_mem_probe_calls(), 1);  // the tables are read after a value inside only
+    // The window grows by 600 on each side: a value 600 beyond the probe's
+    // window lies on the widened edge, one 599 beyond it inside.
+    EXPECT_EQ(egtb_probe_search(score, 0, whole + 600, whole + 700), 0);
+    EXPECT_EQ(egtb_probe_search(score, 0, whole - 700, whole - 600), 0);
+    EXPECT_EQ(egtb_probe_search(score, 0, whole + 599, whole + 700), 1);
+    EXPECT_EQ(egtb_probe_search(score, 0, whole - 700, whole - 599), 1);
+    EXPECT_EQ(tb_mem_probe_calls(), 3);
 }
 
 // ---- the evaluation's probe ---------------------------------------------------------

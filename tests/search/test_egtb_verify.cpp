@@ -154,7 +154,9 @@ TEST_F(EgtbVerify, AfterARookWasTakenOnlyRooksAndQueensAreTaken) {
 // takes only queens (king captures and promotions unfiltered) and gives up
 // when no queen is a target and no pawn can promote; a pawn on the seventh
 // keeps the node alive unless a square behind one of the side's pawns is
-// occupied.
+// occupied. The knight on d4 can take a queen, an undefended rook, a
+// bishop and an undefended pawn: more than 800 below it takes rooks and
+// queens, more than 350 below minor pieces too, and from 350 on anything.
 struct margin_case {
     const char* name;
     const char* fen;
@@ -167,6 +169,8 @@ void PrintTo(const margin_case& c, std::ostream* os) {
     *os << c.name;
 }
 
+constexpr const char* KNIGHT_TAKES = "6k1/8/2q5/1b3r2/3N4/1p6/8/6K1 w - - 0 1";
+
 const margin_case margin_cases[] = {
     {"2000_below", "r6k/1P6/p3p3/3P4/R1q1r3/2NP1B2/7n/3R2K1 w - - 0 1", 2000, {}, true},
     {"1200_below_queen_target", "r6k/1P6/p3p3/3P4/R1q1r3/2NP1B2/7n/3R2K1 w - - 0 1", 1200,
@@ -176,6 +180,10 @@ const margin_case margin_cases[] = {
      {"b7b8", "g1h2"}, false},
     {"1200_below_pawn_on_the_seventh_blocked_behind",
      "7k/1P6/p3p3/3P4/R3r3/2NP1B2/3R3n/6K1 w - - 0 1", 1200, {}, true},
+    {"801_below", KNIGHT_TAKES, 801, {"d4c6", "d4f5"}, false},
+    {"800_below", KNIGHT_TAKES, 800, {"d4c6", "d4f5", "d4b5"}, false},
+    {"351_below", KNIGHT_TAKES, 351, {"d4c6", "d4f5", "d4b5"}, false},
+    {"350_below", KNIGHT_TAKES, 350, {"d4c6", "d4f5", "d4b5", "d4b3"}, false},
 };
 
 class EgtbQuiesceMargins : public EgtbVerify, public ::testing::WithParamInterface<margin_case> {};
@@ -223,6 +231,32 @@ TEST_F(EgtbVerify, DoubtfulCapturesThatLoseAreSkipped) {
     const std::vector<uint32_t> list = move_words(pos.movlist[1].NCP, pos.movlist[1].ncp_cnt);
     ASSERT_EQ(list.size(), 2u);
     for (uint32_t m : list) EXPECT_NE(m & MV_DOUBT, 0u);
+}
+
+// A defended pawn on d5 is worth taking only when the side attacks it at
+// least twice and the opponent defends it at most once. Each row attacks it
+// twice by one kind of double attack, or once, or against two defenders;
+// the full window lets every victim class through.
+TEST_F(EgtbVerify, DoubleAttacksMakeADefendedPawnWorthTaking) {
+    const struct {
+        const char* what;
+        const char* fen;
+        std::vector<const char*> moves;
+    } cases[] = {
+        {"knight alone", "6k1/8/4p3/3p4/8/2N5/8/6K1 w - - 0 1", {}},
+        {"knight and rook", "6k1/8/4p3/3p4/8/2N5/8/3R2K1 w - - 0 1", {"c3d5", "d1d5"}},
+        {"knight and rook against two pawns", "6k1/8/2p1p3/3p4/8/2N5/8/3R2K1 w - - 0 1", {}},
+        {"two knights", "6k1/8/4p3/3p4/1N6/2N5/8/6K1 w - - 0 1", {"b4d5", "c3d5"}},
+        {"two rooks", "6k1/8/4p3/R2p4/8/8/8/3R2K1 w - - 0 1", {"a5d5", "d1d5"}},
+        {"pawn and bishop", "6k1/8/4p3/3p4/4P3/1B6/8/6K1 w - - 0 1", {"e4d5", "b3d5"}},
+        {"bishop and rook", "6k1/8/4p3/3p4/8/1B6/8/3R2K1 w - - 0 1", {"b3d5", "d1d5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        root(c.fen);
+        egtb_quiesce(-FULL, FULL);
+        EXPECT_TRUE(same_square_pairs(pos.movlist[1].NCP, pos.movlist[1].ncp_cnt, c.moves));
+    }
 }
 
 // The stand-pat value never raises alpha: Rxb6 is searched and loses the

@@ -263,6 +263,54 @@ TEST_F(SearchIteration, GoldenCounters) {
     }
 }
 
+// ---- the imbalance extension ----------------------------------------------------
+
+// The imbalance extension is first given at depth 6, at a ply-4 node whose
+// null move failed and whose material stands away from the root's; below it
+// the deficit mode's margins are one less. Counters of iterations 4 to 6,
+// golden like those above, of three positions that reach its conditions:
+// after 4.Bxc6 White is a knight up at the root and level again after the
+// recapture (material 0 at ply 4: no extension); in the rook ending of the
+// public positions many ply-4 nodes stand exactly a pawn (200) from the root
+// (no extension); after Bxa8 Rxa8 White has won the exchange, 300, with
+// the piece counts level (the extension given).
+constexpr int IMBALANCE_DEPTH = 6;
+constexpr int IMBALANCE_ITERATIONS = IMBALANCE_DEPTH - FIRST_DEPTH + 1;
+
+struct imbalance_case {
+    const char* fen;
+    counter_vector counts[IMBALANCE_ITERATIONS];
+};
+
+// clang-format off
+const imbalance_case IMBALANCE[] = {
+    {"r1bqkb1r/pppp1ppp/2B2n2/4p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 0 4",
+     {{147, 7345, 9193, 433, 0, 5393, 4158, 132, 0, 6989, 50551, 5129},
+      {73, 3744, 4094, 201, 0, 2636, 2032, 38, 0, 3512, 28959, 1851},
+      {73, 23452, 32709, 1636, 849, 16881, 14891, 573, 1016, 20950, 145215, 19408}}},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+     {{67, 929, 2640, 126, 0, 734, 1319, 73, 0, 854, 2240, 717},
+      {30, 1375, 2991, 170, 0, 969, 1617, 65, 0, 1147, 4349, 631},
+      {30, 4057, 8554, 528, 415, 2564, 4557, 180, 528, 3186, 10188, 1966}}},
+    {"r4rk1/p3bppp/8/8/8/6P1/PPPB1PBP/5RK1 w - - 0 1",
+     {{179, 3573, 6695, 839, 0, 2944, 3745, 188, 0, 3497, 15460, 906},
+      {90, 3228, 3703, 530, 0, 2293, 2242, 6, 0, 3140, 23742, 423},
+      {92, 8260, 11405, 961, 1260, 4728, 6380, 361, 1403, 7052, 50842, 1867}}},
+};
+// clang-format on
+
+TEST_F(SearchIteration, ImbalanceExtensionCounters) {
+    for (const imbalance_case& g : IMBALANCE) {
+        SCOPED_TRACE(g.fen);
+        reset_search_state();
+        ASSERT_TRUE(search_root(g.fen));
+        std::vector<counter_vector> counts;
+        deepen(IMBALANCE_DEPTH, &counts);
+        const std::vector<counter_vector> golden(g.counts, g.counts + IMBALANCE_ITERATIONS);
+        EXPECT_EQ(counts, golden) << "now: " << counts_row(counts);
+    }
+}
+
 }  // namespace
 
 }  // namespace test_search_iteration

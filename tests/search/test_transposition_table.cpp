@@ -154,6 +154,27 @@ const probe_case probe_cases[] = {
      {{MATCH, 6, HT_AGE_1 | HT_AGE_2, 0}, E, E, E}, 0x13, 0, 0},
 };
 
+// The decision table whole: the probe cases reach only some of its
+// entries. Rows by index base (slot, stored ply), columns by the low three
+// index bits (PV node, aged slot, PV slot); every other entry is 0.
+TEST(TransTableDecisions, EveryEntry) {
+    const struct {
+        int base;
+        uint8_t values[8];
+    } rows[] = {
+        {8, {0x02, 0x00, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02}},   // miss, stored above
+        {16, {0x02, 0x00, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02}},  // miss, stored at the ply
+        {32, {0x10, 0x00, 0x10, 0x00, 0x02, 0x02, 0x02, 0x02}},  // miss, stored below
+        {72, {0x06, 0x04, 0x06, 0x06, 0x0e, 0x0e, 0x0e, 0x0e}},  // match, stored above
+        {80, {0x07, 0x05, 0x06, 0x06, 0x2f, 0x2f, 0x0e, 0x0e}},  // match, stored at the ply
+        {96, {0x05, 0x05, 0x14, 0x14, 0x27, 0x25, 0x0e, 0x0e}},  // match, stored below
+    };
+    uint8_t expected[128] = {};
+    for (const auto& r : rows)
+        for (int k = 0; k < 8; ++k) expected[r.base + k] = r.values[k];
+    for (int i = 0; i < 128; ++i) EXPECT_EQ(ht_decision[i], expected[i]) << "index " << i;
+}
+
 TEST_F(TransTable, ProbeCases) {
     for (const probe_case& c : probe_cases) {
         SCOPED_TRACE(c.what);

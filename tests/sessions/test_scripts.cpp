@@ -124,15 +124,23 @@ TEST_F(Scripts, Lapuce2Table) {
     EXPECT_EQ(s[i].command_code, CMD_QUIT);
     EXPECT_EQ(s[i].delay_ms, 5000u);
     EXPECT_EQ(i + 2, s.size());
-    // The times that stand out from 900 and 1500 s.
-    EXPECT_EQ(think_of[34], 900000u);
-    EXPECT_EQ(think_of[35], 1500000u);
-    EXPECT_EQ(think_of[45], 300000u);
-    EXPECT_EQ(think_of[46], 150000u);
-    EXPECT_EQ(think_of[47], 150000u);
-    EXPECT_EQ(think_of[58], 300000u);
-    EXPECT_EQ(think_of[59], 600000u);
-    EXPECT_EQ(think_of[65], 1500000u);
+    // Each position's time, in seconds, by runs of positions.
+    const struct {
+        int first, last;
+        uint64_t seconds;
+    } runs[] = {
+        {31, 34, 900}, {35, 35, 1500}, {36, 36, 900}, {37, 38, 1500}, {39, 39, 900},  {40, 40, 1500},
+        {41, 42, 900}, {43, 44, 1500}, {45, 45, 300}, {46, 47, 150},  {48, 52, 900},  {53, 53, 1500},
+        {54, 54, 900}, {55, 56, 1500}, {57, 57, 900}, {58, 58, 300},  {59, 59, 600},  {60, 63, 900},
+        {64, 65, 1500},
+    };
+    int next = 31;
+    for (const auto& r : runs) {
+        ASSERT_EQ(r.first, next);
+        for (int p = r.first; p <= r.last; ++p) EXPECT_EQ(think_of[p], r.seconds * 1000) << "position " << p;
+        next = r.last + 1;
+    }
+    EXPECT_EQ(next, 66);
 }
 
 TEST_F(Scripts, StepPostsEachEntryWhenDue) {

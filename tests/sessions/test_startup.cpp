@@ -17,11 +17,13 @@
 #include <unistd.h>
 
 #include "board/release.h"
+#include "eval/evaluate.h"
 #include "game/command_line.h"
 #include "game/speed_index.h"
 #include "game/usage.h"
 #include "platform/clock.h"
 #include "search/hash_tables.h"
+#include "tests/support.h"
 #include "tests/temp_files.h"
 
 namespace test_startup {
@@ -575,6 +577,21 @@ TEST(Usage, SpeedIndexClampsToAMultipleOf100) {
     std::string why;
     EXPECT_TRUE(usage_matches(usage_text(title_158, true), buf, &why)) << why;
     EXPECT_NE(std::string(buf).find("index 2147483600 "), std::string::npos);
+}
+
+// The index counts the evaluations of at least 1200 ms. Only the lower end
+// is checked: how far a loaded machine overruns it is not the engine's.
+TEST(Usage, SpeedIndexMeasuresForAtLeast1200Ms) {
+    const std::string dir = begin_game_test("speed-index");
+    ASSERT_FALSE(dir.empty());
+    const int64_t before = time_ms();
+    const int index = machine_speed_index();
+    const int64_t took = time_ms() - before;
+    end_game_test(dir);
+    EXPECT_GE(took, 1200);
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(index % 100, 0);
+    EXPECT_EQ(speed_test, 0);
 }
 
 TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
