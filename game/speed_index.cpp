@@ -4,6 +4,8 @@
 #include "game/game_record.h"
 #include "platform/clock.h"
 
+int64_t (*speed_clock_ms)() = time_ms;
+
 namespace {
 
 void evaluate_batch() {
@@ -16,12 +18,12 @@ int machine_speed_index() {
     speed_test = 1;
     new_game();
     evaluate_batch();  // warm-up, untimed
-    const int64_t start = time_ms();
+    const int64_t start = speed_clock_ms();
     long long batches = 0;
     do {
         evaluate_batch();
         ++batches;
-    } while (time_ms() - start < 1200);
+    } while (speed_clock_ms() - start < 1200);
     speed_test = 0;
     return speed_index_of(batches * 100);
 }

@@ -580,7 +580,8 @@ TEST(Usage, SpeedIndexClampsToAMultipleOf100) {
 }
 
 // The index counts the evaluations of at least 1200 ms. Only the lower end
-// is checked: how far a loaded machine overruns it is not the engine's.
+// is checked on the real clock: how far a loaded machine overruns it is not
+// the engine's.
 TEST(Usage, SpeedIndexMeasuresForAtLeast1200Ms) {
     const std::string dir = begin_game_test("speed-index");
     ASSERT_FALSE(dir.empty());
@@ -592,6 +593,29 @@ TEST(Usage, SpeedIndexMeasuresForAtLeast1200Ms) {
     EXPECT_GT(index, 0);
     EXPECT_EQ(index % 100, 0);
     EXPECT_EQ(speed_test, 0);
+}
+
+// On a clock that moves a fixed step per reading, the batches stop at the
+// first reading 1200 ms or more after the start: 1199 ms still measures.
+int64_t fake_speed_ms = 0;
+int64_t fake_speed_step = 0;
+int64_t fake_speed_clock() { return fake_speed_ms += fake_speed_step; }
+
+TEST(Usage, SpeedIndexStopsAtTheFirstReadingOf1200Ms) {
+    const std::string dir = begin_game_test("speed-clock");
+    ASSERT_FALSE(dir.empty());
+    const struct {
+        int64_t step;
+        int index;
+    } cases[] = {{100, 1200}, {400, 300}, {1199, 200}, {1200, 100}, {5000, 100}};
+    for (const auto& c : cases) {
+        fake_speed_ms = 0;
+        fake_speed_step = c.step;
+        speed_clock_ms = fake_speed_clock;
+        EXPECT_EQ(machine_speed_index(), c.index) << c.step;
+    }
+    speed_clock_ms = time_ms;
+    end_game_test(dir);
 }
 
 TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
