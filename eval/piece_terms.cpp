@@ -92,11 +92,7 @@ constexpr uint64_t file_of_sq(int sq) { return FILE_A << sq_file(sq); }
 constexpr uint64_t row_mask(int row) { return 0xFFull << (8 * row); }
 constexpr uint64_t same_colour(int sq) { return (LIGHT & bit(sq)) ? LIGHT : ~LIGHT; }
 
-inline int distance(int a, int b) {
-    const int dr = sq_row(a) > sq_row(b) ? sq_row(a) - sq_row(b) : sq_row(b) - sq_row(a);
-    const int df = sq_file(a) > sq_file(b) ? sq_file(a) - sq_file(b) : sq_file(b) - sq_file(a);
-    return dr > df ? dr : df;
-}
+inline int distance(int a, int b) { return square_distance[a][b]; }
 
 inline int file_distance(int a, int b) {
     return sq_file(a) > sq_file(b) ? sq_file(a) - sq_file(b) : sq_file(b) - sq_file(a);
