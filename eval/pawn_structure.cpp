@@ -39,6 +39,7 @@ constexpr uint64_t RANK_7 = 0xFF00ull;
 constexpr uint64_t RANK_3 = 0xFF0000000000ull;
 constexpr uint64_t RANK_2 = 0xFF000000000000ull;
 
+constexpr uint64_t bit(int sq) { return 1ull << sq; }
 inline uint64_t file_squares(int f) { return FILE_A << f; }
 inline int rank_of(int sq) { return 8 - sq_row(sq); }
 inline int count(uint64_t b) { return popcnt64(b); }
@@ -65,8 +66,10 @@ pawn_view view_of(int side) {
     return v;
 }
 
-inline int guards(uint64_t by, int x) { return count(by & pawn_atk_b[x]); }
-inline int attackers(const pawn_view& v, int x) { return count(v.enemy & pawn_atk_w[x]); }
+// At most two pawns guard or attack a square: two tests count them.
+inline int two_at_most(uint64_t m) { return (m != 0) + ((m & (m - 1)) != 0); }
+inline int guards(uint64_t by, int x) { return two_at_most(by & pawn_atk_b[x]); }
+inline int attackers(const pawn_view& v, int x) { return two_at_most(v.enemy & pawn_atk_w[x]); }
 
 // The squares each own pawn below rank 7 can walk to: its own square, then
 // forward while the next square is empty and not held by two enemy pawns
@@ -75,9 +78,9 @@ uint64_t pawn_span(const pawn_view& v) {
     uint64_t span = 0;
     for (uint64_t b = v.own & ~RANK_7; b; b = clear_lowest(b)) {
         for (int x = lowest_sq(b);;) {
-            span |= sqbit[x];
+            span |= bit(x);
             const int y = x - 8;
-            if (v.pawns & sqbit[y]) break;
+            if (v.pawns & bit(y)) break;
             if (attackers(v, y) >= 2 && guards(v.own, y) == 0) break;
             if (rank_of(y) > 6) break;
             x = y;
@@ -103,7 +106,7 @@ bool can_come_up(const pawn_view& v, int s, int dir) {
     if (behind == 0) return false;
     const int start = highest_sq(behind);
     for (int q = start; sq_row(q) > sq_row(s); q -= 8) {
-        if (q != start && (v.pawns & sqbit[q])) return false;
+        if (q != start && (v.pawns & bit(q))) return false;
         if (attackers(v, q) != 0) return false;
     }
     return true;
@@ -128,7 +131,7 @@ int backward_penalty(const pawn_view& v, int s, bool enemy_in_front) {
 // by a sacrifice: the neighbour has no enemy pawn in front, nor has the file
 // beyond it (beyond < 0: the neighbour stands on the edge file).
 bool lever_behind(const pawn_view& v, int helper, int beyond) {
-    return (v.own & sqbit[helper]) && !(v.enemy & file_above[helper]) &&
+    return (v.own & bit(helper)) && !(v.enemy & file_above[helper]) &&
            (beyond < 0 || !(v.enemy & file_above[beyond]));
 }
 
@@ -136,7 +139,7 @@ int breakthrough(const pawn_view& v, int s) {
     const int rank = rank_of(s);
     if (rank < 6) return 0;
     const int front = s - 8;
-    if (!(v.enemy & sqbit[front]) || (v.enemy & passed_mask_w[front])) return 0;
+    if (!(v.enemy & bit(front)) || (v.enemy & passed_mask_w[front])) return 0;
     const int f = sq_file(s);
     const bool toward_h = f < 7 && lever_behind(v, s + 9, f == 6 ? -1 : s + 10);
     const bool toward_a = f > 0 && lever_behind(v, s + 7, f == 1 ? -1 : s + 6);
@@ -155,7 +158,7 @@ bool mobile(const pawn_view& v, int s) {
         if (t >= 1) return true;
         const int next = x - 8;
         if (sq_row(next) == 0) return true;
-        if (v.pawns & sqbit[next]) return false;
+        if (v.pawns & bit(next)) return false;
         x = next;
     }
     return true;
@@ -170,7 +173,7 @@ bool candidate_walk(const pawn_view& v, int s) {
     int d = 0, t = 0;
     int x = s;
     for (;;) {
-        if (v.pawns & sqbit[x - 8]) break;
+        if (v.pawns & bit(x - 8)) break;
         d = guards(v.span, x);
         t = attackers(v, x);
         counted = true;
@@ -186,7 +189,7 @@ bool candidate_walk(const pawn_view& v, int s) {
 bool centre_candidate(const pawn_view& v, int s, int dir) {
     if (rank_of(s) == 7) return false;
     const uint64_t other_wing = dir > 0 ? FILES_EH : FILES_AD;
-    return (v.own & (sqbit[s - 8 + dir] | sqbit[s + 8 + dir])) && !(v.enemy & file_above[s - dir]) &&
+    return (v.own & (bit(s - 8 + dir) | bit(s + 8 + dir))) && !(v.enemy & file_above[s - dir]) &&
            count(v.enemy & other_wing) <= count(v.own & other_wing) && candidate_walk(v, s);
 }
 
@@ -202,7 +205,7 @@ bool flank_candidate(const pawn_view& v, int s, int dir) {
     const int first = lowest_sq(both);  // the least row: the most advanced
     const int second = lowest_sq(clear_lowest(both));
     const bool ahead = sq_file(first) == f || sq_row(first) == sq_row(second) ||
-                       (v.enemy & sqbit[make_sq(1, f + dir)]);
+                       (v.enemy & bit(make_sq(1, f + dir)));
     return ahead && count(v.enemy & edge) < 2;
 }
 
@@ -339,7 +342,7 @@ void fill_shelter(pht_entry& e, const pawn_view (&v)[2]) {
     }
     // The root side's king wing against an enemy pawn wedge on d5, e6 and f5.
     const int root = pos.root_stm;
-    const uint64_t wedge = sqbit[SQ_D5] | sqbit[SQ_E6] | sqbit[SQ_F5];
+    const uint64_t wedge = bit(SQ_D5) | bit(SQ_E6) | bit(SQ_F5);
     if ((v[root].enemy & wedge) == wedge) e.shelter[root][KING_SIDE] += WEDGE;
 }
 
