@@ -260,6 +260,10 @@ template <int side> int fianchetto_gone_wrong(int s) {
 // Placements of a bishop that its own pawns spoil or an enemy pawn rewards.
 template <int side> int bishop_placement(int s) {
     constexpr int enemy = side ^ 1;
+    // Every rule names its squares: most bishops stand elsewhere.
+    constexpr uint64_t named = at<side>(square('c', 1), square('f', 1)) | at<side>(square('d', 6), square('e', 6)) |
+                               at<side>(square('d', 3), square('e', 3)) | at<side>(square('b', 2), square('g', 2));
+    if (!(bit(s) & named)) return 0;
     const uint64_t own_pawns = pos.brdP[side];
     int v = 0;
     if ((s == sq_for<side>(square('c', 1)) && (own_pawns & at<side>(square('b', 2))) &&
@@ -390,6 +394,7 @@ template <int side> int behind_passers(const context& c, int s) {
     const uint64_t file = file_of_sq(s);
     const int forward = sides[side].forward;
     const int f = sq_file(s);
+    if (!((c.e.passers[side] | c.e.passers[enemy]) & (1 << f))) return 0;
     int v = 0;
     // The entry's files come from the same pawns, unless two pawn keys
     // collide: the file is tested for a pawn all the same.
@@ -431,6 +436,7 @@ template <int side> int seventh_rank(const context& c, int s) {
 
 // A rook in the corner behind its own knight or bishop.
 template <int side> bool shut_in(int s) {
+    if (!on_own_rank<side>(s, 1)) return false;
     const uint64_t minors = pos.brdS[side] | pos.brdG[side];
     constexpr int c1 = square('c', 1), b1 = square('b', 1), f1 = square('f', 1), g1 = square('g', 1);
     if (s == sq_for<side>(square('a', 1))) return (minors & at<side>(b1, c1)) != 0;
