@@ -32,6 +32,7 @@ constexpr int IMMOBILE_PENALTY = 12;
 constexpr int WEDGE = 5;
 
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
+constexpr uint64_t FILE_H = FILE_A << 7;
 constexpr uint64_t FILES_AD = 0x0F0F0F0F0F0F0F0Full;
 constexpr uint64_t FILES_EH = ~FILES_AD;
 // Rows of a side's view (row 0 = its promotion rank).
@@ -44,15 +45,39 @@ inline uint64_t file_squares(int f) { return FILE_A << f; }
 inline int rank_of(int sq) { return 8 - sq_row(sq); }
 inline int count(uint64_t b) { return popcnt64(b); }
 
+// The squares pawns guard, once at least and twice, as two boards: a
+// square's number of guards is then two bit tests.
+struct cover {
+    uint64_t once;
+    uint64_t twice;
+};
+inline int times(const cover& c, int x) { return static_cast<int>(((c.once >> x) & 1) + ((c.twice >> x) & 1)); }
+
+// Pawns moving toward row 0 (White's way) guard the squares diagonally in
+// front; pawns moving toward row 7 those diagonally behind, in row terms.
+inline cover cover_toward_row_0(uint64_t pawns) {
+    const uint64_t a = (pawns & ~FILE_A) >> 9;
+    const uint64_t b = (pawns & ~FILE_H) >> 7;
+    return {a | b, a & b};
+}
+inline cover cover_toward_row_7(uint64_t pawns) {
+    const uint64_t a = (pawns & ~FILE_H) << 9;
+    const uint64_t b = (pawns & ~FILE_A) << 7;
+    return {a | b, a & b};
+}
+
 // One side's pawns seen from its own side: Black's boards turned over (square
 // s becomes s ^ 56), so that every rule reads as White's: forward is toward
-// row 0, pawn_atk_b[x] holds the squares from which an own pawn guards x and
-// pawn_atk_w[x] those from which an enemy pawn attacks it. Files stay put.
+// row 0; the own pawns guard a square from below it, the enemy pawns attack
+// it from above. Files stay put.
 struct pawn_view {
     uint64_t own;
     uint64_t enemy;
     uint64_t pawns;  // both sides'
     uint64_t span;   // squares the own pawns can reach
+    cover guarded;        // by the own pawns
+    cover attacked;       // by the enemy pawns
+    cover span_guarded;   // by own pawns standing anywhere on the span
 };
 
 inline uint64_t turned_over(uint64_t b) { return __builtin_bswap64(b); }
@@ -63,13 +88,17 @@ pawn_view view_of(int side) {
     v.enemy = side == WHT ? pos.brdP[BLK] : turned_over(pos.brdP[WHT]);
     v.pawns = v.own | v.enemy;
     v.span = 0;
+    v.guarded = cover_toward_row_0(v.own);
+    v.attacked = cover_toward_row_7(v.enemy);
+    v.span_guarded = {0, 0};
     return v;
 }
 
-// At most two pawns guard or attack a square: two tests count them.
-inline int two_at_most(uint64_t m) { return (m != 0) + ((m & (m - 1)) != 0); }
-inline int guards(uint64_t by, int x) { return two_at_most(by & pawn_atk_b[x]); }
-inline int attackers(const pawn_view& v, int x) { return two_at_most(v.enemy & pawn_atk_w[x]); }
+// The own pawns that guard x, the enemy pawns that attack it, and the own
+// pawns that could guard it from the span: 0, 1 or 2 each.
+inline int guards(const pawn_view& v, int x) { return times(v.guarded, x); }
+inline int attackers(const pawn_view& v, int x) { return times(v.attacked, x); }
+inline int span_guards(const pawn_view& v, int x) { return times(v.span_guarded, x); }
 
 // The squares each own pawn below rank 7 can walk to: its own square, then
 // forward while the next square is empty and not held by two enemy pawns
@@ -81,7 +110,7 @@ uint64_t pawn_span(const pawn_view& v) {
             span |= bit(x);
             const int y = x - 8;
             if (v.pawns & bit(y)) break;
-            if (attackers(v, y) >= 2 && guards(v.own, y) == 0) break;
+            if (attackers(v, y) >= 2 && guards(v, y) == 0) break;
             if (rank_of(y) > 6) break;
             x = y;
         }
@@ -115,10 +144,10 @@ bool can_come_up(const pawn_view& v, int s, int dir) {
 // A pawn with no enemy pawn in front, no better guarded than attacked, whose
 // stop square the enemy holds and no neighbour can come up to guard.
 int backward_penalty(const pawn_view& v, int s, bool enemy_in_front) {
-    if (enemy_in_front || guards(v.own, s) > attackers(v, s)) return 0;
+    if (enemy_in_front || guards(v, s) > attackers(v, s)) return 0;
     const int stop = s - 8;
     const int b = attackers(v, stop);
-    const int a = guards(v.own, stop);
+    const int a = guards(v, stop);
     if (b < 1 || a > b) return 0;
     const int f = sq_file(s);
     if ((f > 0 && can_come_up(v, s, -1)) || (f < 7 && can_come_up(v, s, 1))) return 0;
@@ -152,7 +181,7 @@ int breakthrough(const pawn_view& v, int s) {
 // so does a walk that gets through or reaches the last rank.
 bool mobile(const pawn_view& v, int s) {
     for (int x = s, i = 0; i < 3; ++i) {
-        const int d = guards(v.span, x);
+        const int d = span_guards(v, x);
         const int t = attackers(v, x);
         if (t - d >= 2) return false;
         if (t >= 1) return true;
@@ -174,7 +203,7 @@ bool candidate_walk(const pawn_view& v, int s) {
     int x = s;
     for (;;) {
         if (v.pawns & bit(x - 8)) break;
-        d = guards(v.span, x);
+        d = span_guards(v, x);
         t = attackers(v, x);
         counted = true;
         if (t >= 1) break;
@@ -420,8 +449,10 @@ void eval_pawn_structure() {
     if (root == BLK && nb == 8) score += ALL_EIGHT_PAWNS;
 
     pawn_view v[2] = {view_of(WHT), view_of(BLK)};
-    v[WHT].span = pawn_span(v[WHT]);
-    v[BLK].span = pawn_span(v[BLK]);
+    for (pawn_view& side : v) {
+        side.span = pawn_span(side);
+        side.span_guarded = cover_toward_row_0(side.span);
+    }
     const bool qs_free = wing_free(FILES_AD);
     const bool ks_free = wing_free(FILES_EH);
 
