@@ -131,9 +131,13 @@ template <int side> constexpr uint64_t at(int a, int b, int c) { return at<side>
 template <int side> constexpr int own_row(int rank) { return side == WHT ? 8 - rank : rank - 1; }
 template <int side> constexpr bool on_own_rank(int sq, int rank) { return sq_row(sq) == own_row<side>(rank); }
 
-template <int side> inline const int8_t* pst(const int8_t* black, const int8_t* white) { return side == WHT ? white : black; }
+template <int side> inline const int8_t* pst(const int8_t* black, const int8_t* white) {
+    return side == WHT ? white : black;
+}
 template <int side> inline uint64_t in_front(int sq) { return side == WHT ? file_above[sq] : file_below[sq]; }
-template <int side> inline uint64_t adjacent_in_front(int sq) { return side == WHT ? adjacent_above[sq] : adjacent_below[sq]; }
+template <int side> inline uint64_t adjacent_in_front(int sq) {
+    return side == WHT ? adjacent_above[sq] : adjacent_below[sq];
+}
 // The own pawns that guard sq.
 template <int side> inline uint64_t pawn_guards(int sq) {
     return pos.brdP[side] & (side == WHT ? pawn_atk_b[sq] : pawn_atk_w[sq]);
@@ -201,8 +205,12 @@ template <int side> int back_rank(const context& c) {
 
 // The pawn-threat reduction of a piece on sq: attacked by an enemy pawn, or
 // on a square an enemy pawn step would attack.
-template <int side> inline bool attacked_by_pawn(const context& c, int sq) { return (c.pawn_atk[side ^ 1] & bit(sq)) != 0; }
-template <int side> inline bool threatened_by_push(const context& c, int sq) { return (c.push_threat[side ^ 1] & bit(sq)) != 0; }
+template <int side> inline bool attacked_by_pawn(const context& c, int sq) {
+    return (c.pawn_atk[side ^ 1] & bit(sq)) != 0;
+}
+template <int side> inline bool threatened_by_push(const context& c, int sq) {
+    return (c.push_threat[side ^ 1] & bit(sq)) != 0;
+}
 
 // d6 or e6 (for the side) with an enemy pawn on the square in front.
 template <int side> inline bool blockades_centre_pawn(int sq) {
