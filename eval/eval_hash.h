@@ -15,6 +15,7 @@
 // little-endian at their offsets (platform/packed_fields.h), never through
 // casts.
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int PHT_ENTRY_SIZE = 16;
@@ -47,6 +48,18 @@ inline uint16_t eht_check_word(uint32_t flags, int stm) {
 
 // The fields of the entry at slot.
 eht_entry eht_read(const unsigned char* slot);
+
+// Starts loading into the cache the eht entry of a position whose hk2 is
+// `key`, for a caller that knows the key well before evaluate probes it (the
+// search, right after a make): the probe then finds the entry at hand
+// instead of waiting for memory. Touches only the cache; an entry may
+// straddle two cache lines, so both ends are asked for. eht must be
+// allocated.
+inline void eht_prefetch(uint32_t key) {
+    const unsigned char* slot = eht + static_cast<size_t>(key % static_cast<uint32_t>(eht_entries)) * EHT_ENTRY_SIZE;
+    __builtin_prefetch(slot);
+    __builtin_prefetch(slot + EHT_ENTRY_SIZE - 1);
+}
 
 // Hands back the slot of pos (index hk2 mod eht_entries) in *slot; 1 when
 // it holds pos: both key halves equal hk1 and the check word equals that of

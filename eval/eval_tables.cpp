@@ -18,6 +18,7 @@ uint64_t beside_above[64];
 uint64_t adjacent_above[64];
 uint64_t adjacent_below[64];
 uint64_t corner_mask[64];
+uint8_t square_distance[64][64];
 uint64_t files_far_a[8];
 uint64_t files_far_h[8];
 uint64_t files_toward_a[8];
@@ -254,6 +255,8 @@ int in_pawn_square(int pawn_sq, int promo_sq, int king_sq, int pawn_to_move) {
 }
 
 void init_eval_tables() {
+    for (int a = 0; a < 64; a++)
+        for (int b = 0; b < 64; b++) square_distance[a][b] = static_cast<uint8_t>(chebyshev(a, b));
     for (int sq = 0; sq < 64; sq++) {
         const int f = file_of(sq);
         uint64_t m = 0;

@@ -23,6 +23,10 @@ extern uint64_t beside_above[64];     // beside + squares Black pawns guard it f
 extern uint64_t adjacent_above[64];   // adjacent files above the rank (ranks 2..7 only)
 extern uint64_t adjacent_below[64];   // adjacent files below the rank (ranks 2..7 only)
 
+// King steps between two squares (the larger of the rank and file
+// distances), for the tropism of every piece.
+extern uint8_t square_distance[64][64];
+
 // Squares where an own rook is shut in by the king standing on the index
 // square (only a1, b1, c1, f1, g1, h1 and their rank-8 mirrors are non-empty).
 extern uint64_t corner_mask[64];

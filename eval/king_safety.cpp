@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "board/bitops.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "eval/eval_tables.h"
@@ -26,8 +25,10 @@ constexpr side_flags sides[2] = {
 
 constexpr int square(char file, int rank) { return (8 - rank) * 8 + (file - 'a'); }
 
-// The bit of a named White square, for `side`.
-inline uint64_t at(int side, int white_sq) { return sqbit[white_sq ^ sides[side].turn]; }
+// The bit of a named White square, for `side`. The helpers below are
+// templates over the side, so that these bits fold into constants.
+constexpr uint64_t bit(int sq) { return 1ull << sq; }
+template <int side> constexpr uint64_t at(int white_sq) { return bit(white_sq ^ sides[side].turn); }
 
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
 inline bool file_has_no_pawn(int f) { return !((pos.brdP[WHT] | pos.brdP[BLK]) & (FILE_A << f)); }
@@ -44,21 +45,23 @@ constexpr int UNDEVELOPED_MINOR = 6;
 constexpr int CLOSED_C_PAWN = 6;
 
 // The d2 or e2 pawn of `side` has any man in front of it.
-bool centre_pawn_blocked(int side) {
+template <int side> bool centre_pawn_blocked() {
     const uint64_t pawns = pos.brdP[side];
-    return ((pawns & at(side, square('d', 2))) && (pos.brd & at(side, square('d', 3)))) ||
-           ((pawns & at(side, square('e', 2))) && (pos.brd & at(side, square('e', 3))));
+    return ((pawns & at<side>(square('d', 2))) && (pos.brd & at<side>(square('d', 3)))) ||
+           ((pawns & at<side>(square('e', 2))) && (pos.brd & at<side>(square('e', 3))));
 }
 
-// Knights on b1 and g1, bishops on c1 and f1 of `side`.
-int minors_at_home(int side) {
-    return popcnt64(pos.brdS[side] & (at(side, square('b', 1)) | at(side, square('g', 1)))) +
-           popcnt64(pos.brdG[side] & (at(side, square('c', 1)) | at(side, square('f', 1))));
+// Knights on b1 and g1, bishops on c1 and f1 of `side`: two squares each,
+// counted by their bits.
+inline int two_squares(uint64_t men, uint64_t a, uint64_t b) { return ((men & a) != 0) + ((men & b) != 0); }
+template <int side> int minors_at_home() {
+    return two_squares(pos.brdS[side], at<side>(square('b', 1)), at<side>(square('g', 1))) +
+           two_squares(pos.brdG[side], at<side>(square('c', 1)), at<side>(square('f', 1)));
 }
 
 // The castling rights of an uncastled side added to its development value
 // R, in White's view.
-int castling_rights(int side, int R) {
+template <int side> int castling_rights(int R) {
     const side_flags& f = sides[side];
     const int against = side == WHT ? -1 : 1;  // a cost to `side` in White's view
     const uint32_t now = pos.flags;
@@ -92,17 +95,17 @@ int open_files_around(int f) {
 
 // No own pawn on `pawn_sq` and an enemy bishop or pawn on `lever_sq`, with
 // the enemy queen on the board (White's squares, turned over for Black).
-bool wing_prised_open(int side, int pawn_sq, int lever_sq) {
-    const int enemy = side ^ 1;
-    return !(pos.brdP[side] & at(side, pawn_sq)) && ((pos.brdG[enemy] | pos.brdP[enemy]) & at(side, lever_sq)) &&
+template <int side> bool wing_prised_open(int pawn_sq, int lever_sq) {
+    constexpr int enemy = side ^ 1;
+    return !(pos.brdP[side] & at<side>(pawn_sq)) && ((pos.brdG[enemy] | pos.brdP[enemy]) & at<side>(lever_sq)) &&
            pos.brdH[enemy] != 0;
 }
 
 // The danger index of the king of `side` (left in eval_kings) and its share
 // of the king table in the side's own view; e is the pawn-hash entry.
-int king_danger(int side, const pht_entry& e, int* share) {
+template <int side> int king_danger(const pht_entry& e, int* share) {
     const side_flags& f = sides[side];
-    const int enemy = side ^ 1;
+    constexpr int enemy = side ^ 1;
     const int k = pos.ksq[side];
     const int file = sq_file(k);
     const uint32_t now = pos.flags;
@@ -117,12 +120,12 @@ int king_danger(int side, const pht_entry& e, int* share) {
     } else if (file <= 3) {
         if (file == 0) pos.eval_kings.king_sq[side] = k + 1;
         d += e.shelter[side][QUEEN_SIDE];
-        if (wing_prised_open(side, square('b', 2), square('c', 3))) d += 3;
+        if (wing_prised_open<side>(square('b', 2), square('c', 3))) d += 3;
         if (file == 3) d += open_files_around(3);
     } else {
         if (file == 7) pos.eval_kings.king_sq[side] = k - 1;
         d += e.shelter[side][KING_SIDE];
-        if (wing_prised_open(side, square('g', 2), square('f', 3))) d += 3;
+        if (wing_prised_open<side>(square('g', 2), square('f', 3))) d += 3;
         if (file == 4) d += open_files_around(4);
     }
 
@@ -167,26 +170,26 @@ int eval_development_white() {
     if (pos.flags & sides[WHT].castled) return 0;
     const uint64_t pawns = pos.brdP[WHT];
     int R = 0;
-    if (!(pawns & sqbit[square('e', 4)]) && (pawns & sqbit[square('d', 4)]) && (pawns & sqbit[square('c', 2)]) &&
-        ((pos.brdS[WHT] | pos.brdG[WHT]) & sqbit[square('c', 3)]))
+    if (!(pawns & bit(square('e', 4))) && (pawns & bit(square('d', 4))) && (pawns & bit(square('c', 2))) &&
+        ((pos.brdS[WHT] | pos.brdG[WHT]) & bit(square('c', 3))))
         R = -CLOSED_C_PAWN;
-    if (centre_pawn_blocked(WHT)) R -= BLOCKED_CENTRE_PAWN;
-    if (!(pos.brdH[WHT] & sqbit[square('d', 1)])) R -= UNDEVELOPED_MINOR * minors_at_home(WHT);
-    return castling_rights(WHT, R);
+    if (centre_pawn_blocked<WHT>()) R -= BLOCKED_CENTRE_PAWN;
+    if (!(pos.brdH[WHT] & bit(square('d', 1)))) R -= UNDEVELOPED_MINOR * minors_at_home<WHT>();
+    return castling_rights<WHT>(R);
 }
 
 int eval_development_black() {
     if (pos.flags & sides[BLK].castled) return 0;
-    int R = centre_pawn_blocked(BLK) ? BLOCKED_CENTRE_PAWN : 0;
-    if (!(pos.brdH[BLK] & sqbit[square('d', 8)])) R += UNDEVELOPED_MINOR * minors_at_home(BLK);
-    return castling_rights(BLK, R);
+    int R = centre_pawn_blocked<BLK>() ? BLOCKED_CENTRE_PAWN : 0;
+    if (!(pos.brdH[BLK] & bit(square('d', 8)))) R += UNDEVELOPED_MINOR * minors_at_home<BLK>();
+    return castling_rights<BLK>(R);
 }
 
 int eval_king_safety() {
     const pht_entry e = pht_read(pos.pht_slot);
     int share_w = 0;
     int share_b = 0;
-    const int dw = king_danger(WHT, e, &share_w);
-    const int db = king_danger(BLK, e, &share_b);
+    const int dw = king_danger<WHT>(e, &share_w);
+    const int db = king_danger<BLK>(e, &share_b);
     return king_danger_b[db] - king_danger_w[dw] + share_w - share_b;
 }

@@ -12,6 +12,9 @@ const signed char exchange_vs_knight[9] = {65, 60, 55, 50, 45, 35, 25, 15, 10};
 
 namespace {
 
+// A pawn in pawnmat_w and pawnmat_b.
+constexpr int PAWN_MATERIAL = 200;
+
 // Halving toward minus infinity, whatever the sign.
 inline int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
@@ -39,17 +42,16 @@ int pawn_side_extra(int side, const int* extras) {
 }
 
 int imbalance() {
-    int q[2], r[2], n[2], b[2], p[2];
-    for (int s = 0; s < 2; s++) {
-        q[s] = popcnt64(pos.brdH[s]);
-        r[s] = popcnt64(pos.brdW[s]);
-        n[s] = popcnt64(pos.brdS[s]);
-        b[s] = popcnt64(pos.brdG[s]);
-        p[s] = popcnt64(pos.brdP[s]);
-    }
+    // The counts come from the counters that make and unmake keep (minor
+    // and heavy pieces, pawn material at 200 a pawn) rather than from
+    // counting board bits at every evaluation; only the queens are counted,
+    // and the knights and bishops by name where a rule asks.
+    const int q[2] = {popcnt64(pos.brdH[WHT]), popcnt64(pos.brdH[BLK])};
+    const int r[2] = {pos.heavies_w - q[WHT], pos.heavies_b - q[BLK]};
+    const int p[2] = {pos.pawnmat_w / PAWN_MATERIAL, pos.pawnmat_b / PAWN_MATERIAL};
     const int dq = q[WHT] - q[BLK];
     const int dr = r[WHT] - r[BLK];
-    const int dm = (n[WHT] + b[WHT]) - (n[BLK] + b[BLK]);
+    const int dm = pos.minors_w - pos.minors_b;
     const int dp = p[WHT] - p[BLK];
     const int adr = dr < 0 ? -dr : dr;
     const int adm = dm < 0 ? -dm : dm;
@@ -80,8 +82,8 @@ int imbalance() {
                 // The exchange.
                 if (p[rs] == 0) return 0;
                 const int mp = p[ms] > 8 ? 8 : p[ms];
-                const int v = exchange_base() +
-                              (n[ms] > n[rs] ? exchange_vs_knight[mp] : exchange_vs_bishop[mp]);
+                const bool more_knights = popcnt64(pos.brdS[ms]) > popcnt64(pos.brdS[rs]);
+                const int v = exchange_base() + (more_knights ? exchange_vs_knight[mp] : exchange_vs_bishop[mp]);
                 return for_side(dr) * v;
             }
             if (adm == 2 && opposite(dm, dr)) return for_side(dm) * 40;
@@ -112,7 +114,7 @@ int imbalance() {
         return for_side(dr) * 80;
     if (adm == 3 && opposite(dm, dq)) {
         const int s = dm > 0 ? WHT : BLK;
-        return for_side(dm) * (90 + (b[s] == 2 ? 20 : 0));
+        return for_side(dm) * (90 + (popcnt64(pos.brdG[s]) == 2 ? 20 : 0));
     }
     return 0;
 }

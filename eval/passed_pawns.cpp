@@ -107,9 +107,9 @@ bool bishops_hold_outside_passers() {
 }
 
 // The value of one side's passed pawns and connected pairs, from that side's
-// view.
-int side_passers(int side, uint8_t files) {
-    const int enemy = side ^ 1;
+// view. A template over the side, so that the tests of the side fold away.
+template <int side> int side_passers(uint8_t files) {
+    constexpr int enemy = side ^ 1;
     const int enemy_pcmat = side == WHT ? pos.pcmat_b : pos.pcmat_w;
     const bool free_path = enemy_pcmat < FREE_PATH_MATERIAL;
     const int factor = free_path ? passer_free_factor[enemy_pcmat / 200] : 0;
@@ -117,8 +117,8 @@ int side_passers(int side, uint8_t files) {
     const uint64_t enemy_men = pos.brdBC[enemy];
     int v = 0;
 
-    for (int f = 0; f < 8; ++f) {
-        if (!(files & (1 << f))) continue;
+    for (unsigned left = files; left; left &= left - 1) {
+        const int f = __builtin_ctz(left);
         const int p = leading_pawn(side, f);
         const int k = owner_rank(side, p);
         const bool king_level_or_ahead = side == WHT ? sq_row(king) <= sq_row(p) : sq_row(king) >= sq_row(p);
@@ -133,8 +133,10 @@ int side_passers(int side, uint8_t files) {
     }
 
     // Pairs from the a-side: three passer files in a row make two pairs.
-    for (int f = 0; f < 7; ++f) {
-        if ((files & (3 << f)) != (3 << f)) continue;
+    // Bit f of `pairs` stands for the files f and f + 1.
+    const unsigned pairs = files & (files >> 1);
+    for (unsigned left = pairs; left; left &= left - 1) {
+        const int f = __builtin_ctz(left);
         const int p1 = leading_pawn(side, f);
         const int p2 = leading_pawn(side, f + 1);
         const int k1 = owner_rank(side, p1);
@@ -194,8 +196,8 @@ inline bool release_has_pawn_endings() {
 int eval_passed_pawns() {
     const pht_entry e = pht_read(pos.pht_slot);
     if (rook_ending_held(WHT) || rook_ending_held(BLK)) return 0;
-    return side_passers(WHT, passers_on_board(WHT, e.passers[WHT])) -
-           side_passers(BLK, passers_on_board(BLK, e.passers[BLK]));
+    return side_passers<WHT>(passers_on_board(WHT, e.passers[WHT])) -
+           side_passers<BLK>(passers_on_board(BLK, e.passers[BLK]));
 }
 
 int eval_pawn_ending(const pht_entry& e) {

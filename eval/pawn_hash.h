@@ -20,6 +20,7 @@
 // A pht entry is 16 bytes, little-endian, its fields read and written at
 // their offsets (pht_read, pht_write), never through casts:
 
+#include <cstddef>
 #include <cstdint>
 
 #include "eval/eval_hash.h"
@@ -63,6 +64,17 @@ pht_entry pht_read(const unsigned char* slot);
 
 // Writes every field of e into the entry at slot.
 void pht_write(unsigned char* slot, const pht_entry& e);
+
+// Starts loading into the cache the four slots a probe for the pawn key
+// `key` may read, for a caller that knows the key before evaluate probes it
+// (the search, right after a make). Touches only the cache; the 64 bytes may
+// straddle two cache lines, so both ends are asked for. pht must be
+// allocated.
+inline void pht_prefetch(uint32_t key) {
+    const unsigned char* first = pht + static_cast<size_t>(key % static_cast<uint32_t>(pht_entries)) * PHT_ENTRY_SIZE;
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + PHT_PROBE_SLOTS * PHT_ENTRY_SIZE - 1);
+}
 
 // Leaves pos.pht_slot on the pawn-hash entry of pos, filled for its pawns:
 // on a hit counts eval_stats.pht_hit, on a miss fills the slot through

@@ -32,6 +32,7 @@ constexpr int IMMOBILE_PENALTY = 12;
 constexpr int WEDGE = 5;
 
 constexpr uint64_t FILE_A = 0x0101010101010101ull;
+constexpr uint64_t FILE_H = FILE_A << 7;
 constexpr uint64_t FILES_AD = 0x0F0F0F0F0F0F0F0Full;
 constexpr uint64_t FILES_EH = ~FILES_AD;
 // Rows of a side's view (row 0 = its promotion rank).
@@ -39,19 +40,44 @@ constexpr uint64_t RANK_7 = 0xFF00ull;
 constexpr uint64_t RANK_3 = 0xFF0000000000ull;
 constexpr uint64_t RANK_2 = 0xFF000000000000ull;
 
+constexpr uint64_t bit(int sq) { return 1ull << sq; }
 inline uint64_t file_squares(int f) { return FILE_A << f; }
 inline int rank_of(int sq) { return 8 - sq_row(sq); }
 inline int count(uint64_t b) { return popcnt64(b); }
 
+// The squares pawns guard, once at least and twice, as two boards: a
+// square's number of guards is then two bit tests.
+struct cover {
+    uint64_t once;
+    uint64_t twice;
+};
+inline int times(const cover& c, int x) { return static_cast<int>(((c.once >> x) & 1) + ((c.twice >> x) & 1)); }
+
+// Pawns moving toward row 0 (White's way) guard the squares diagonally in
+// front; pawns moving toward row 7 those diagonally behind, in row terms.
+inline cover cover_toward_row_0(uint64_t pawns) {
+    const uint64_t a = (pawns & ~FILE_A) >> 9;
+    const uint64_t b = (pawns & ~FILE_H) >> 7;
+    return {a | b, a & b};
+}
+inline cover cover_toward_row_7(uint64_t pawns) {
+    const uint64_t a = (pawns & ~FILE_H) << 9;
+    const uint64_t b = (pawns & ~FILE_A) << 7;
+    return {a | b, a & b};
+}
+
 // One side's pawns seen from its own side: Black's boards turned over (square
 // s becomes s ^ 56), so that every rule reads as White's: forward is toward
-// row 0, pawn_atk_b[x] holds the squares from which an own pawn guards x and
-// pawn_atk_w[x] those from which an enemy pawn attacks it. Files stay put.
+// row 0; the own pawns guard a square from below it, the enemy pawns attack
+// it from above. Files stay put.
 struct pawn_view {
     uint64_t own;
     uint64_t enemy;
     uint64_t pawns;  // both sides'
     uint64_t span;   // squares the own pawns can reach
+    cover guarded;        // by the own pawns
+    cover attacked;       // by the enemy pawns
+    cover span_guarded;   // by own pawns standing anywhere on the span
 };
 
 inline uint64_t turned_over(uint64_t b) { return __builtin_bswap64(b); }
@@ -62,11 +88,17 @@ pawn_view view_of(int side) {
     v.enemy = side == WHT ? pos.brdP[BLK] : turned_over(pos.brdP[WHT]);
     v.pawns = v.own | v.enemy;
     v.span = 0;
+    v.guarded = cover_toward_row_0(v.own);
+    v.attacked = cover_toward_row_7(v.enemy);
+    v.span_guarded = {0, 0};
     return v;
 }
 
-inline int guards(uint64_t by, int x) { return count(by & pawn_atk_b[x]); }
-inline int attackers(const pawn_view& v, int x) { return count(v.enemy & pawn_atk_w[x]); }
+// The own pawns that guard x, the enemy pawns that attack it, and the own
+// pawns that could guard it from the span: 0, 1 or 2 each.
+inline int guards(const pawn_view& v, int x) { return times(v.guarded, x); }
+inline int attackers(const pawn_view& v, int x) { return times(v.attacked, x); }
+inline int span_guards(const pawn_view& v, int x) { return times(v.span_guarded, x); }
 
 // The squares each own pawn below rank 7 can walk to: its own square, then
 // forward while the next square is empty and not held by two enemy pawns
@@ -75,10 +107,10 @@ uint64_t pawn_span(const pawn_view& v) {
     uint64_t span = 0;
     for (uint64_t b = v.own & ~RANK_7; b; b = clear_lowest(b)) {
         for (int x = lowest_sq(b);;) {
-            span |= sqbit[x];
+            span |= bit(x);
             const int y = x - 8;
-            if (v.pawns & sqbit[y]) break;
-            if (attackers(v, y) >= 2 && guards(v.own, y) == 0) break;
+            if (v.pawns & bit(y)) break;
+            if (attackers(v, y) >= 2 && guards(v, y) == 0) break;
             if (rank_of(y) > 6) break;
             x = y;
         }
@@ -103,7 +135,7 @@ bool can_come_up(const pawn_view& v, int s, int dir) {
     if (behind == 0) return false;
     const int start = highest_sq(behind);
     for (int q = start; sq_row(q) > sq_row(s); q -= 8) {
-        if (q != start && (v.pawns & sqbit[q])) return false;
+        if (q != start && (v.pawns & bit(q))) return false;
         if (attackers(v, q) != 0) return false;
     }
     return true;
@@ -112,10 +144,10 @@ bool can_come_up(const pawn_view& v, int s, int dir) {
 // A pawn with no enemy pawn in front, no better guarded than attacked, whose
 // stop square the enemy holds and no neighbour can come up to guard.
 int backward_penalty(const pawn_view& v, int s, bool enemy_in_front) {
-    if (enemy_in_front || guards(v.own, s) > attackers(v, s)) return 0;
+    if (enemy_in_front || guards(v, s) > attackers(v, s)) return 0;
     const int stop = s - 8;
     const int b = attackers(v, stop);
-    const int a = guards(v.own, stop);
+    const int a = guards(v, stop);
     if (b < 1 || a > b) return 0;
     const int f = sq_file(s);
     if ((f > 0 && can_come_up(v, s, -1)) || (f < 7 && can_come_up(v, s, 1))) return 0;
@@ -128,7 +160,7 @@ int backward_penalty(const pawn_view& v, int s, bool enemy_in_front) {
 // by a sacrifice: the neighbour has no enemy pawn in front, nor has the file
 // beyond it (beyond < 0: the neighbour stands on the edge file).
 bool lever_behind(const pawn_view& v, int helper, int beyond) {
-    return (v.own & sqbit[helper]) && !(v.enemy & file_above[helper]) &&
+    return (v.own & bit(helper)) && !(v.enemy & file_above[helper]) &&
            (beyond < 0 || !(v.enemy & file_above[beyond]));
 }
 
@@ -136,7 +168,7 @@ int breakthrough(const pawn_view& v, int s) {
     const int rank = rank_of(s);
     if (rank < 6) return 0;
     const int front = s - 8;
-    if (!(v.enemy & sqbit[front]) || (v.enemy & passed_mask_w[front])) return 0;
+    if (!(v.enemy & bit(front)) || (v.enemy & passed_mask_w[front])) return 0;
     const int f = sq_file(s);
     const bool toward_h = f < 7 && lever_behind(v, s + 9, f == 6 ? -1 : s + 10);
     const bool toward_a = f > 0 && lever_behind(v, s + 7, f == 1 ? -1 : s + 6);
@@ -149,13 +181,13 @@ int breakthrough(const pawn_view& v, int s) {
 // so does a walk that gets through or reaches the last rank.
 bool mobile(const pawn_view& v, int s) {
     for (int x = s, i = 0; i < 3; ++i) {
-        const int d = guards(v.span, x);
+        const int d = span_guards(v, x);
         const int t = attackers(v, x);
         if (t - d >= 2) return false;
         if (t >= 1) return true;
         const int next = x - 8;
         if (sq_row(next) == 0) return true;
-        if (v.pawns & sqbit[next]) return false;
+        if (v.pawns & bit(next)) return false;
         x = next;
     }
     return true;
@@ -170,8 +202,8 @@ bool candidate_walk(const pawn_view& v, int s) {
     int d = 0, t = 0;
     int x = s;
     for (;;) {
-        if (v.pawns & sqbit[x - 8]) break;
-        d = guards(v.span, x);
+        if (v.pawns & bit(x - 8)) break;
+        d = span_guards(v, x);
         t = attackers(v, x);
         counted = true;
         if (t >= 1) break;
@@ -186,7 +218,7 @@ bool candidate_walk(const pawn_view& v, int s) {
 bool centre_candidate(const pawn_view& v, int s, int dir) {
     if (rank_of(s) == 7) return false;
     const uint64_t other_wing = dir > 0 ? FILES_EH : FILES_AD;
-    return (v.own & (sqbit[s - 8 + dir] | sqbit[s + 8 + dir])) && !(v.enemy & file_above[s - dir]) &&
+    return (v.own & (bit(s - 8 + dir) | bit(s + 8 + dir))) && !(v.enemy & file_above[s - dir]) &&
            count(v.enemy & other_wing) <= count(v.own & other_wing) && candidate_walk(v, s);
 }
 
@@ -202,7 +234,7 @@ bool flank_candidate(const pawn_view& v, int s, int dir) {
     const int first = lowest_sq(both);  // the least row: the most advanced
     const int second = lowest_sq(clear_lowest(both));
     const bool ahead = sq_file(first) == f || sq_row(first) == sq_row(second) ||
-                       (v.enemy & sqbit[make_sq(1, f + dir)]);
+                       (v.enemy & bit(make_sq(1, f + dir)));
     return ahead && count(v.enemy & edge) < 2;
 }
 
@@ -339,7 +371,7 @@ void fill_shelter(pht_entry& e, const pawn_view (&v)[2]) {
     }
     // The root side's king wing against an enemy pawn wedge on d5, e6 and f5.
     const int root = pos.root_stm;
-    const uint64_t wedge = sqbit[SQ_D5] | sqbit[SQ_E6] | sqbit[SQ_F5];
+    const uint64_t wedge = bit(SQ_D5) | bit(SQ_E6) | bit(SQ_F5);
     if ((v[root].enemy & wedge) == wedge) e.shelter[root][KING_SIDE] += WEDGE;
 }
 
@@ -417,8 +449,10 @@ void eval_pawn_structure() {
     if (root == BLK && nb == 8) score += ALL_EIGHT_PAWNS;
 
     pawn_view v[2] = {view_of(WHT), view_of(BLK)};
-    v[WHT].span = pawn_span(v[WHT]);
-    v[BLK].span = pawn_span(v[BLK]);
+    for (pawn_view& side : v) {
+        side.span = pawn_span(side);
+        side.span_guarded = cover_toward_row_0(side.span);
+    }
     const bool qs_free = wing_free(FILES_AD);
     const bool ks_free = wing_free(FILES_EH);
 

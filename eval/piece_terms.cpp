@@ -84,17 +84,15 @@ constexpr uint64_t FILES_AC = FILE_A * 0x07;
 constexpr uint64_t FILES_FH = FILE_A * 0xE0;
 constexpr uint64_t LIGHT = 0xAA55AA55AA55AA55ull;  // (row + file) even: a8, h1
 
-inline uint64_t bit(int sq) { return sqbit[sq]; }
+// Square bits by shifting: the compiler folds the named squares below into
+// constants, where a table read would stay a load.
+constexpr uint64_t bit(int sq) { return 1ull << sq; }
 inline int count(uint64_t b) { return popcnt64(b); }
-inline uint64_t file_of_sq(int sq) { return FILE_A << sq_file(sq); }
-inline uint64_t row_mask(int row) { return 0xFFull << (8 * row); }
-inline uint64_t same_colour(int sq) { return (LIGHT & bit(sq)) ? LIGHT : ~LIGHT; }
+constexpr uint64_t file_of_sq(int sq) { return FILE_A << sq_file(sq); }
+constexpr uint64_t row_mask(int row) { return 0xFFull << (8 * row); }
+constexpr uint64_t same_colour(int sq) { return (LIGHT & bit(sq)) ? LIGHT : ~LIGHT; }
 
-inline int distance(int a, int b) {
-    const int dr = sq_row(a) > sq_row(b) ? sq_row(a) - sq_row(b) : sq_row(b) - sq_row(a);
-    const int df = sq_file(a) > sq_file(b) ? sq_file(a) - sq_file(b) : sq_file(b) - sq_file(a);
-    return dr > df ? dr : df;
-}
+inline int distance(int a, int b) { return square_distance[a][b]; }
 
 inline int file_distance(int a, int b) {
     return sq_file(a) > sq_file(b) ? sq_file(a) - sq_file(b) : sq_file(b) - sq_file(a);
@@ -120,20 +118,28 @@ constexpr side_t sides[2] = {
 
 constexpr int square(char file, int rank) { return (8 - rank) * 8 + (file - 'a'); }
 
-// The square of White's named square for `side`, and its bit.
-inline int sq_for(int side, int white_sq) { return white_sq ^ sides[side].turn; }
-inline uint64_t at(int side, int white_sq) { return bit(sq_for(side, white_sq)); }
-inline uint64_t at(int side, int a, int b) { return at(side, a) | at(side, b); }
-inline uint64_t at(int side, int a, int b, int c) { return at(side, a) | at(side, b) | at(side, c); }
-// The row of a side's own rank (1 = its back rank).
-inline int own_row(int side, int rank) { return side == WHT ? 8 - rank : rank - 1; }
-inline bool on_own_rank(int side, int sq, int rank) { return sq_row(sq) == own_row(side, rank); }
+// Every term below is a template over the side: the side's named squares,
+// masks and tables then come out as constants, one copy of the code per
+// colour, with no test of the side left in the piece loops.
 
-inline const int8_t* pst(int side, const int8_t* black, const int8_t* white) { return side == WHT ? white : black; }
-inline uint64_t in_front(int side, int sq) { return side == WHT ? file_above[sq] : file_below[sq]; }
-inline uint64_t adjacent_in_front(int side, int sq) { return side == WHT ? adjacent_above[sq] : adjacent_below[sq]; }
+// The square of White's named square for `side`, and its bit.
+template <int side> constexpr int sq_for(int white_sq) { return white_sq ^ sides[side].turn; }
+template <int side> constexpr uint64_t at(int white_sq) { return bit(sq_for<side>(white_sq)); }
+template <int side> constexpr uint64_t at(int a, int b) { return at<side>(a) | at<side>(b); }
+template <int side> constexpr uint64_t at(int a, int b, int c) { return at<side>(a) | at<side>(b) | at<side>(c); }
+// The row of a side's own rank (1 = its back rank).
+template <int side> constexpr int own_row(int rank) { return side == WHT ? 8 - rank : rank - 1; }
+template <int side> constexpr bool on_own_rank(int sq, int rank) { return sq_row(sq) == own_row<side>(rank); }
+
+template <int side> inline const int8_t* pst(const int8_t* black, const int8_t* white) {
+    return side == WHT ? white : black;
+}
+template <int side> inline uint64_t in_front(int sq) { return side == WHT ? file_above[sq] : file_below[sq]; }
+template <int side> inline uint64_t adjacent_in_front(int sq) {
+    return side == WHT ? adjacent_above[sq] : adjacent_below[sq];
+}
 // The own pawns that guard sq.
-inline uint64_t pawn_guards(int side, int sq) {
+template <int side> inline uint64_t pawn_guards(int sq) {
     return pos.brdP[side] & (side == WHT ? pawn_atk_b[sq] : pawn_atk_w[sq]);
 }
 
@@ -142,7 +148,7 @@ inline uint64_t pawn_attacks(int side, uint64_t pawns) {
     return ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
 }
 
-inline bool has_castled(int side) { return (pos.flags & sides[side].castled) != 0; }
+template <int side> inline bool has_castled() { return (pos.flags & sides[side].castled) != 0; }
 
 // What every piece term of one call reads: the pawn attacks of both sides,
 // the squares each side's pawns threaten after one single step onto an
@@ -174,21 +180,21 @@ context make_context() {
 // A king on its back rank: its pawn shield, a rook it shuts in, and (before
 // the endgame, while castling is done or still possible) a weakness of the
 // wing it is headed for, which raises its danger index.
-int back_rank(const context& c, int side) {
+template <int side> int back_rank(const context& c) {
     const side_t& f = sides[side];
     const int k = pos.ksq[side];
-    if (!on_own_rank(side, k, 1)) return 0;
+    if (!on_own_rank<side>(k, 1)) return 0;
     int v = 0;
-    const uint64_t shield = king_atk[k] & row_mask(own_row(side, 2));
+    const uint64_t shield = king_atk[k] & row_mask(own_row<side>(2));
     if ((shield & ~pos.brdP[side]) == 0) v -= PAWN_SHIELD_ON_RANK_2;
     if (corner_mask[k] & pos.brdW[side]) v -= ROOK_IN_THE_CORNER;
     if (c.endgame) return v;
     const uint32_t rooks = f.a_rook_moved | f.h_rook_moved;
     const bool can_castle = !(pos.flags & f.king_moved) && (pos.flags & rooks) != rooks;
-    if (!has_castled(side) && !can_castle) return v;
+    if (!has_castled<side>() && !can_castle) return v;
     int& danger = pos.eval_kings.danger[side];
     if (!(pos.flags & f.castled_long) && c.e.shelter[side][KING_SIDE] == 0) {
-        if (!(pos.brdP[side] & at(side, square('f', 2)))) ++danger;
+        if (!(pos.brdP[side] & at<side>(square('f', 2)))) ++danger;
     } else if (c.e.shelter[side][QUEEN_SIDE] < 2) {
         ++danger;
     }
@@ -199,26 +205,30 @@ int back_rank(const context& c, int side) {
 
 // The pawn-threat reduction of a piece on sq: attacked by an enemy pawn, or
 // on a square an enemy pawn step would attack.
-inline bool attacked_by_pawn(const context& c, int side, int sq) { return (c.pawn_atk[side ^ 1] & bit(sq)) != 0; }
-inline bool threatened_by_push(const context& c, int side, int sq) { return (c.push_threat[side ^ 1] & bit(sq)) != 0; }
-
-// d6 or e6 (for the side) with an enemy pawn on the square in front.
-inline bool blockades_centre_pawn(int side, int sq) {
-    return (bit(sq) & at(side, square('d', 6), square('e', 6))) && (pos.brdP[side ^ 1] & bit(sq + sides[side].forward));
+template <int side> inline bool attacked_by_pawn(const context& c, int sq) {
+    return (c.pawn_atk[side ^ 1] & bit(sq)) != 0;
+}
+template <int side> inline bool threatened_by_push(const context& c, int sq) {
+    return (c.push_threat[side ^ 1] & bit(sq)) != 0;
 }
 
-int knights(context& c, int side) {
-    const int enemy = side ^ 1;
-    const int8_t* table = pst(side, knight_pst, knight_pst_w);
-    const int8_t* outposts = pst(side, outpost_table, outpost_table_w);
+// d6 or e6 (for the side) with an enemy pawn on the square in front.
+template <int side> inline bool blockades_centre_pawn(int sq) {
+    return (bit(sq) & at<side>(square('d', 6), square('e', 6))) && (pos.brdP[side ^ 1] & bit(sq + sides[side].forward));
+}
+
+template <int side> int knights(context& c) {
+    constexpr int enemy = side ^ 1;
+    const int8_t* table = pst<side>(knight_pst, knight_pst_w);
+    const int8_t* outposts = pst<side>(outpost_table, outpost_table_w);
     const int target = pos.eval_kings.king_sq[enemy];
     int v = 0;
     for (uint64_t b = pos.brdS[side]; b; b = clear_lowest(b)) {
         const int s = lowest_sq(b);
         const int o = outposts[s];
-        if (o != 0 && !(pos.brdP[enemy] & adjacent_in_front(side, s))) {
+        if (o != 0 && !(pos.brdP[enemy] & adjacent_in_front<side>(s))) {
             v += o;
-            const int guards = count(pawn_guards(side, s));
+            const int guards = count(pawn_guards<side>(s));
             if (guards >= 1) {
                 // Nothing of the enemy's can ever take on the square but a
                 // piece: without a knight or a bishop of its colour, any
@@ -226,12 +236,12 @@ int knights(context& c, int side) {
                 if (pos.brdS[enemy] == 0 && !(pos.brdG[enemy] & same_colour(s))) v += o;
                 else v += guards == 2 ? o : o / 2;
             }
-            if (blockades_centre_pawn(side, s)) v += OUTPOST_BLOCKADE;
+            if (blockades_centre_pawn<side>(s)) v += OUTPOST_BLOCKADE;
         }
         const int k = table[s];
         if (!c.endgame && k > 0) {
-            if (attacked_by_pawn(c, side, s)) v -= k;
-            else if (threatened_by_push(c, side, s)) v -= k / 2;
+            if (attacked_by_pawn<side>(c, s)) v -= k;
+            else if (threatened_by_push<side>(c, s)) v -= k / 2;
         }
         v += k;
         c.tropism[side] += tropism_knight[distance(s, target)];
@@ -243,58 +253,62 @@ int knights(context& c, int side) {
 
 // A bishop on a3 (h3) in front of its b2 (g2) pawn: cut off when the enemy
 // has a pawn on the b (g) file to ram b3 (g3).
-int fianchetto_gone_wrong(int side, int s) {
-    const int enemy = side ^ 1;
+template <int side> int fianchetto_gone_wrong(int s) {
+    constexpr int enemy = side ^ 1;
     int v = 0;
-    const bool queen_side = s == sq_for(side, square('a', 3));
-    if (!queen_side && s != sq_for(side, square('h', 3))) return 0;
-    if (!(pos.brdP[side] & at(side, queen_side ? square('b', 2) : square('g', 2)))) return 0;
+    const bool queen_side = s == sq_for<side>(square('a', 3));
+    if (!queen_side && s != sq_for<side>(square('h', 3))) return 0;
+    if (!(pos.brdP[side] & at<side>(queen_side ? square('b', 2) : square('g', 2)))) return 0;
     if (pos.brdP[enemy] & (queen_side ? FILE_B : FILE_G))
         v -= (pos.brdP[enemy] & (queen_side ? FILE_A : FILE_H)) ? FIANCHETTO_ROOK_PAWN : FIANCHETTO_BEHIND_PAWN;
-    if (pos.brdP[side] & at(side, queen_side ? square('a', 2) : square('h', 2))) v -= FIANCHETTO_ON_RANK_2;
+    if (pos.brdP[side] & at<side>(queen_side ? square('a', 2) : square('h', 2))) v -= FIANCHETTO_ON_RANK_2;
     return v;
 }
 
 // Placements of a bishop that its own pawns spoil or an enemy pawn rewards.
-int bishop_placement(int side, int s) {
-    const int enemy = side ^ 1;
+template <int side> int bishop_placement(int s) {
+    constexpr int enemy = side ^ 1;
+    // Every rule names its squares: most bishops stand elsewhere.
+    constexpr uint64_t named = at<side>(square('c', 1), square('f', 1)) | at<side>(square('d', 6), square('e', 6)) |
+                               at<side>(square('d', 3), square('e', 3)) | at<side>(square('b', 2), square('g', 2));
+    if (!(bit(s) & named)) return 0;
     const uint64_t own_pawns = pos.brdP[side];
     int v = 0;
-    if ((s == sq_for(side, square('c', 1)) && (own_pawns & at(side, square('b', 2))) &&
-         (pos.brdBC[side] & at(side, square('d', 2)))) ||
-        (s == sq_for(side, square('f', 1)) && (own_pawns & at(side, square('g', 2))) &&
-         (pos.brdBC[side] & at(side, square('e', 2)))))
-        v -= has_castled(side) ? HEMMED_IN_CASTLED : HEMMED_IN;
-    const int8_t* outposts = pst(side, outpost_table, outpost_table_w);
-    if (outposts[s] != 0 && !(pos.brdP[enemy] & adjacent_in_front(side, s)) && blockades_centre_pawn(side, s))
+    if ((s == sq_for<side>(square('c', 1)) && (own_pawns & at<side>(square('b', 2))) &&
+         (pos.brdBC[side] & at<side>(square('d', 2)))) ||
+        (s == sq_for<side>(square('f', 1)) && (own_pawns & at<side>(square('g', 2))) &&
+         (pos.brdBC[side] & at<side>(square('e', 2)))))
+        v -= has_castled<side>() ? HEMMED_IN_CASTLED : HEMMED_IN;
+    const int8_t* outposts = pst<side>(outpost_table, outpost_table_w);
+    if (outposts[s] != 0 && !(pos.brdP[enemy] & adjacent_in_front<side>(s)) && blockades_centre_pawn<side>(s))
         v += OUTPOST_BLOCKADE;
-    if ((bit(s) & at(side, square('d', 3), square('e', 3))) && (own_pawns & bit(s - sides[side].forward)))
+    if ((bit(s) & at<side>(square('d', 3), square('e', 3))) && (own_pawns & bit(s - sides[side].forward)))
         v -= BLOCKING_CENTRE_PAWN;
-    if ((s == sq_for(side, square('b', 2)) && (own_pawns & at(side, square('c', 3))) &&
-         (pos.brdP[enemy] & at(side, square('c', 4)))) ||
-        (s == sq_for(side, square('g', 2)) && (own_pawns & at(side, square('f', 3))) &&
-         (pos.brdP[enemy] & at(side, square('f', 4)))))
+    if ((s == sq_for<side>(square('b', 2)) && (own_pawns & at<side>(square('c', 3))) &&
+         (pos.brdP[enemy] & at<side>(square('c', 4)))) ||
+        (s == sq_for<side>(square('g', 2)) && (own_pawns & at<side>(square('f', 3))) &&
+         (pos.brdP[enemy] & at<side>(square('f', 4)))))
         v -= BLOCKED_LONG_DIAGONAL;
     return v;
 }
 
-int bishops(context& c, int side) {
-    const int8_t* table = pst(side, bishop_pst, bishop_pst_w);
+template <int side> int bishops(context& c) {
+    const int8_t* table = pst<side>(bishop_pst, bishop_pst_w);
     const int target = pos.eval_kings.king_sq[side ^ 1];
     int v = 0;
     for (uint64_t bb = pos.brdG[side]; bb; bb = clear_lowest(bb)) {
         const int s = lowest_sq(bb);
         const int b = table[s];
         v += b;
-        v += fianchetto_gone_wrong(side, s);
+        v += fianchetto_gone_wrong<side>(s);
         // Every square of both diagonals up to and with the first man met.
         const int m = count(bishop_attacks(s, pos.brd45r, pos.brd45l));
         v += m;
         if (!c.endgame && b > 0) {
-            if (attacked_by_pawn(c, side, s)) v -= 3 * (b + m) / 4;
-            else if (threatened_by_push(c, side, s)) v -= (b + m) / 3;
+            if (attacked_by_pawn<side>(c, s)) v -= 3 * (b + m) / 4;
+            else if (threatened_by_push<side>(c, s)) v -= (b + m) / 3;
         }
-        v += bishop_placement(side, s);
+        v += bishop_placement<side>(s);
         c.tropism[side] += tropism_bishop[distance(s, target)];
     }
     return v;
@@ -302,52 +316,52 @@ int bishops(context& c, int side) {
 
 // The hole on the square `hole` (b2 or g2 of the side) in front of its king:
 // worse with an enemy bishop of the hole's colour and with the enemy queen.
-inline int hole_value(const int table[2][2], int side, int hole) {
-    const int enemy = side ^ 1;
-    const int bishop = (pos.brdG[enemy] & same_colour(sq_for(side, hole))) != 0;
+template <int side> inline int hole_value(const int table[2][2], int hole) {
+    constexpr int enemy = side ^ 1;
+    const int bishop = (pos.brdG[enemy] & same_colour(sq_for<side>(hole))) != 0;
     const int queen = pos.brdH[enemy] != 0;
     return table[bishop][queen];
 }
 
 // The pawn that guarded b2 (g2) in front of the king stands on b3 (g3) and
 // no own bishop holds the long diagonal there.
-inline bool wing_hole(int side, int pawn_home, int pawn_now, uint64_t diagonal_bishops) {
-    return !(pos.brdP[side] & at(side, pawn_home)) && (pos.brdP[side] & at(side, pawn_now)) &&
+template <int side> inline bool wing_hole(int pawn_home, int pawn_now, uint64_t diagonal_bishops) {
+    return !(pos.brdP[side] & at<side>(pawn_home)) && (pos.brdP[side] & at<side>(pawn_now)) &&
            !(pos.brdG[side] & diagonal_bishops);
 }
 
-int holes(const context& c, int side) {
+template <int side> int holes(const context& c) {
     const side_t& f = sides[side];
     const int k = pos.ksq[side];
     const uint64_t own_pawns = pos.brdP[side];
     const uint64_t own_bishops = pos.brdG[side];
-    const uint64_t queen_diagonal = at(side, square('b', 2), square('a', 1), square('c', 1));
-    const int b2 = square('b', 2);
-    const int g2 = square('g', 2);
+    constexpr uint64_t queen_diagonal = at<side>(square('b', 2), square('a', 1), square('c', 1));
+    constexpr int b2 = square('b', 2);
+    constexpr int g2 = square('g', 2);
     int v = 0;
-    if (k == sq_for(side, square('e', 1)) && !(pos.flags & f.king_moved)) {
-        const bool g2_gone = !(own_pawns & at(side, g2));
+    if (k == sq_for<side>(square('e', 1)) && !(pos.flags & f.king_moved)) {
+        const bool g2_gone = !(own_pawns & at<side>(g2));
         if (g2_gone && !(pos.flags & f.h_rook_moved) && (own_pawns & FILE_G))
-            v += (own_bishops & at(side, g2)) ? HOLE_BISHOP_COVERS : -HOLE_UNCOVERED;
+            v += (own_bishops & at<side>(g2)) ? HOLE_BISHOP_COVERS : -HOLE_UNCOVERED;
         const int ks = c.e.shelter[side][KING_SIDE];
         const int qs = c.e.shelter[side][QUEEN_SIDE];
-        if (g2_gone && !(own_bishops & at(side, square('f', 1), g2, square('h', 1)))) {
-            v += hole_value(ks - qs < 1 || qs > 1 ? HOLE_E1 : HOLE_E1_LEVEL, side, g2);
+        if (g2_gone && !(own_bishops & at<side>(square('f', 1), g2, square('h', 1)))) {
+            v += hole_value<side>(ks - qs < 1 || qs > 1 ? HOLE_E1 : HOLE_E1_LEVEL, g2);
         } else if (((pos.flags & f.h_rook_moved) || ks - qs > 1) &&
-                   wing_hole(side, b2, square('b', 3), queen_diagonal)) {
-            v += hole_value(HOLE[side], side, b2);
+                   wing_hole<side>(b2, square('b', 3), queen_diagonal)) {
+            v += hole_value<side>(HOLE[side], b2);
         }
         return v;
     }
     const int king = pos.eval_kings.king_sq[side];
     if (sq_file(k) <= 2) {
-        if (wing_hole(side, b2, square('b', 3), queen_diagonal) && distance(king, sq_for(side, b2)) <= 1)
-            v += hole_value(HOLE[side], side, b2);
+        if (wing_hole<side>(b2, square('b', 3), queen_diagonal) && distance(king, sq_for<side>(b2)) <= 1)
+            v += hole_value<side>(HOLE[side], b2);
     } else if (sq_file(k) >= 5) {
-        if (wing_hole(side, g2, square('g', 3), at(side, g2, square('h', 1))) &&
-            distance(king, sq_for(side, g2)) <= 1) {
-            if (!(own_bishops & at(side, square('f', 1)))) v += hole_value(HOLE[side], side, g2);
-            else if (!has_castled(side)) v -= HOLE_UNCOVERED;
+        if (wing_hole<side>(g2, square('g', 3), at<side>(g2, square('h', 1))) &&
+            distance(king, sq_for<side>(g2)) <= 1) {
+            if (!(own_bishops & at<side>(square('f', 1)))) v += hole_value<side>(HOLE[side], g2);
+            else if (!has_castled<side>()) v -= HOLE_UNCOVERED;
         }
     }
     return v;
@@ -355,7 +369,7 @@ int holes(const context& c, int side) {
 
 // The bishop pair; a single bishop's pawns on its colour in the endgame and
 // its edge over a knight with pawns on both wings; the holes by the king.
-int bishop_pair(const context& c, int side) {
+template <int side> int bishop_pair(const context& c) {
     const uint64_t own = pos.brdG[side];
     if (own == 0) return 0;
     int v = 0;
@@ -368,7 +382,7 @@ int bishop_pair(const context& c, int side) {
             pos.brdS[side ^ 1])
             v += BISHOP_AGAINST_KNIGHT;
     }
-    if (!c.endgame) v += holes(c, side);
+    if (!c.endgame) v += holes<side>(c);
     return v;
 }
 
@@ -376,69 +390,72 @@ int bishop_pair(const context& c, int side) {
 
 // The file distance of a heavy piece to the enemy king, 7 when an own pawn
 // stands in front of it.
-inline int file_gap(int side, int s, int target) {
-    return (pos.brdP[side] & in_front(side, s)) ? 7 : file_distance(s, target);
+template <int side> inline int file_gap(int s, int target) {
+    return (pos.brdP[side] & in_front<side>(s)) ? 7 : file_distance(s, target);
 }
 
 // A rook that sees, along its file, the most advanced pawn of an own passer
 // file ahead of it with the square in front of that pawn free of enemy men,
 // or the most advanced pawn of an enemy passer file behind it.
-int behind_passers(const context& c, int side, int s) {
-    const int enemy = side ^ 1;
+template <int side> int behind_passers(const context& c, int s) {
+    constexpr int enemy = side ^ 1;
     const uint64_t file = file_of_sq(s);
-    const uint64_t seen = file_attacks(s, pos.brd90l);
     const int forward = sides[side].forward;
     const int f = sq_file(s);
+    if (!((c.e.passers[side] | c.e.passers[enemy]) & (1 << f))) return 0;
     int v = 0;
     // The entry's files come from the same pawns, unless two pawn keys
     // collide: the file is tested for a pawn all the same.
     const uint64_t own = pos.brdP[side] & file;
     if ((c.e.passers[side] & (1 << f)) && own) {
         const int p = side == WHT ? lowest_sq(own) : highest_sq(own);
-        if ((bit(p) & in_front(side, s)) && (seen & bit(p)) && !(pos.brdBC[enemy] & bit(p + forward)))
+        const uint64_t seen = file_attacks(s, pos.brd90l);
+        if ((bit(p) & in_front<side>(s)) && (seen & bit(p)) && !(pos.brdBC[enemy] & bit(p + forward)))
             v += ROOK_BEHIND_PASSER;
     }
     const uint64_t theirs = pos.brdP[enemy] & file;
     if ((c.e.passers[enemy] & (1 << f)) && theirs) {
         const int p = side == WHT ? highest_sq(theirs) : lowest_sq(theirs);
-        if ((bit(p) & in_front(enemy, s)) && (seen & bit(p))) v += ROOK_BEHIND_PASSER;
+        const uint64_t seen = file_attacks(s, pos.brd90l);
+        if ((bit(p) & in_front<enemy>(s)) && (seen & bit(p))) v += ROOK_BEHIND_PASSER;
     }
     return v;
 }
 
 // The enemy king on its back rank or an enemy pawn on the rook's seventh.
-inline bool seventh_rank_matters(int side) {
-    const int enemy = side ^ 1;
-    return on_own_rank(side, pos.ksq[enemy], 8) || (pos.brdP[enemy] & row_mask(own_row(side, 7)));
+template <int side> inline bool seventh_rank_matters() {
+    constexpr int enemy = side ^ 1;
+    return on_own_rank<side>(pos.ksq[enemy], 8) || (pos.brdP[enemy] & row_mask(own_row<side>(7)));
 }
 
-int seventh_rank(const context& c, int side, int s) {
-    const int enemy = side ^ 1;
-    if (!on_own_rank(side, s, 7) || !seventh_rank_matters(side)) return 0;
-    const uint64_t b7_g7 = row_mask(own_row(side, 7)) & ~(FILE_A | FILE_H);
+template <int side> int seventh_rank(const context& c, int s) {
+    constexpr int enemy = side ^ 1;
+    if (!on_own_rank<side>(s, 7) || !seventh_rank_matters<side>()) return 0;
+    constexpr uint64_t b7_g7 = row_mask(own_row<side>(7)) & ~(FILE_A | FILE_H);
     int v = ROOK_ON_SEVENTH;
-    if (c.e.passers[side] && on_own_rank(side, pos.ksq[enemy], 8) && !(pos.brdBC[enemy] & b7_g7))
+    if (c.e.passers[side] && on_own_rank<side>(pos.ksq[enemy], 8) && !(pos.brdBC[enemy] & b7_g7))
         v = ROOK_ON_SEVENTH_PASSER;
     if (rank_attacks(s, pos.brd) & (pos.brdH[side] | pos.brdW[side])) {
-        v += has_castled(enemy) ? SEVENTH_DOUBLED_CASTLED : SEVENTH_DOUBLED;
-        if (pos.brdG[enemy] & at(side, square('c', 8), square('f', 8))) v += SEVENTH_DOUBLED_BISHOP_HOME;
+        v += has_castled<enemy>() ? SEVENTH_DOUBLED_CASTLED : SEVENTH_DOUBLED;
+        if (pos.brdG[enemy] & at<side>(square('c', 8), square('f', 8))) v += SEVENTH_DOUBLED_BISHOP_HOME;
     }
     return v;
 }
 
 // A rook in the corner behind its own knight or bishop.
-bool shut_in(int side, int s) {
+template <int side> bool shut_in(int s) {
+    if (!on_own_rank<side>(s, 1)) return false;
     const uint64_t minors = pos.brdS[side] | pos.brdG[side];
-    const int c1 = square('c', 1), b1 = square('b', 1), f1 = square('f', 1), g1 = square('g', 1);
-    if (s == sq_for(side, square('a', 1))) return (minors & at(side, b1, c1)) != 0;
-    if (s == sq_for(side, b1)) return (minors & at(side, c1)) != 0;
-    if (s == sq_for(side, g1)) return (minors & at(side, f1)) != 0;
-    if (s == sq_for(side, square('h', 1))) return (minors & at(side, f1, g1)) != 0;
+    constexpr int c1 = square('c', 1), b1 = square('b', 1), f1 = square('f', 1), g1 = square('g', 1);
+    if (s == sq_for<side>(square('a', 1))) return (minors & at<side>(b1, c1)) != 0;
+    if (s == sq_for<side>(b1)) return (minors & at<side>(c1)) != 0;
+    if (s == sq_for<side>(g1)) return (minors & at<side>(f1)) != 0;
+    if (s == sq_for<side>(square('h', 1))) return (minors & at<side>(f1, g1)) != 0;
     return false;
 }
 
-int rooks(context& c, int side) {
-    const int8_t* table = pst(side, rook_pst, rook_pst_w);
+template <int side> int rooks(context& c) {
+    const int8_t* table = pst<side>(rook_pst, rook_pst_w);
     const int target = pos.eval_kings.king_sq[side ^ 1];
     const uint64_t pawns = pos.brdP[WHT] | pos.brdP[BLK];
     int v = 0;
@@ -448,20 +465,20 @@ int rooks(context& c, int side) {
         const uint64_t file = file_of_sq(s);
         if (!(pawns & file)) v += OPEN_FILE;
         else if (!(pos.brdP[side] & file)) v += HALF_OPEN_FILE;
-        if (!c.endgame && shut_in(side, s))
+        if (!c.endgame && shut_in<side>(s))
             v -= (pos.flags & F_middlegame) ? ROOK_SHUT_IN_MIDDLEGAME : ROOK_SHUT_IN;
-        v += behind_passers(c, side, s);
-        v += seventh_rank(c, side, s);
-        c.tropism[side] += max_of(tropism_rook_file[file_gap(side, s, target)], tropism_rook[distance(s, target)]);
+        v += behind_passers<side>(c, s);
+        v += seventh_rank<side>(c, s);
+        c.tropism[side] += max_of(tropism_rook_file[file_gap<side>(s, target)], tropism_rook[distance(s, target)]);
     }
     return v;
 }
 
 // ---------------------------------------------------------------- queens
 
-int queens(context& c, int side) {
-    const int enemy = side ^ 1;
-    const int8_t* table = pst(side, queen_pst, queen_pst_w);
+template <int side> int queens(context& c) {
+    constexpr int enemy = side ^ 1;
+    const int8_t* table = pst<side>(queen_pst, queen_pst_w);
     const int target = pos.eval_kings.king_sq[enemy];
     const int enemy_king_file = sq_file(pos.ksq[enemy]);
     const eval_kings_t& kings = pos.eval_kings;
@@ -471,10 +488,10 @@ int queens(context& c, int side) {
         const int q = table[s];
         // An early queen sortie earns only half its square.
         v += (pos.flags & F_opening) && q > 0 ? q >> 1 : q;
-        if (on_own_rank(side, s, 7) && seventh_rank_matters(side) && (rank_attacks(s, pos.brd) & pos.brdW[side]))
+        if (on_own_rank<side>(s, 7) && seventh_rank_matters<side>() && (rank_attacks(s, pos.brd) & pos.brdW[side]))
             v += QUEEN_ON_SEVENTH;
         int& t = c.tropism[side];
-        t += max_of(tropism_queen_file[file_gap(side, s, target)], tropism_queen[distance(s, target)]);
+        t += max_of(tropism_queen_file[file_gap<side>(s, target)], tropism_queen[distance(s, target)]);
         if (kings.danger[enemy] > kings.danger[side] + QUEEN_DANGER_LEAD) v += QUEEN_AGAINST_WEAKER_KING;
         const int f = sq_file(s);
         if (count(pos.brdP[side]) > QUEEN_FAR_WING_MIN_PAWNS &&
@@ -486,12 +503,12 @@ int queens(context& c, int side) {
 
 // One side's pieces in the side's own favour, in their fixed order: the
 // queens' correction of the tropism sum depends on what came before.
-int pieces_of(context& c, int side) {
-    int v = knights(c, side);
-    v += bishops(c, side);
-    v += bishop_pair(c, side);
-    v += rooks(c, side);
-    v += queens(c, side);
+template <int side> int pieces_of(context& c) {
+    int v = knights<side>(c);
+    v += bishops<side>(c);
+    v += bishop_pair<side>(c);
+    v += rooks<side>(c);
+    v += queens<side>(c);
     return v;
 }
 
@@ -525,8 +542,8 @@ int eval_piece_terms(int s, int* tropism) {
     // The kings come first: their back ranks raise the danger indices that
     // the queens and the king attack read.
     if (c.endgame) s += king_pst_w[pos.ksq[WHT]] - king_pst_b[pos.ksq[BLK]];
-    s += back_rank(c, WHT) - back_rank(c, BLK);
-    s += pieces_of(c, WHT) - pieces_of(c, BLK);
+    s += back_rank<WHT>(c) - back_rank<BLK>(c);
+    s += pieces_of<WHT>(c) - pieces_of<BLK>(c);
     s += king_attack(c.tropism[WHT], c.tropism[BLK]);
     if (tropism) {
         tropism[WHT] = c.tropism[WHT];
