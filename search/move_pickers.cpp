@@ -204,6 +204,16 @@ picked losing_captures(movlist_t& ml) {
 
 // ---- quiet moves ----------------------------------------------------------------------
 
+// The next move of a generated and sorted quiet list that was not handed
+// out before and is legal, or 0 at its end.
+inline uint32_t next_quiet(movlist_t& ml) {
+    while (ml.ncp_next < ml.ncp_cnt) {
+        const uint32_t m = ml.NCP[ml.ncp_next++].mv;
+        if (fresh_and_legal(ml, m)) return m;
+    }
+    return 0;
+}
+
 // next_move: the threat-ordered quiet moves, by score byte and history key.
 // The list was designed to be sorted lazily, one bubble pass (sort_pass)
 // over the unread entries before each pick. A pass swaps only strictly
@@ -224,10 +234,7 @@ picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king) {
         ml.ncp_done = 1;
         sort_by_key(ml.NCP, ml.ncp_cnt);
     }
-    while (ml.ncp_next < ml.ncp_cnt) {
-        const uint32_t m = ml.NCP[ml.ncp_next++].mv;
-        if (fresh_and_legal(ml, m)) return {m, STAGE_QUIETS};
-    }
+    if (const uint32_t m = next_quiet(ml)) return {m, STAGE_QUIETS};
     ml.stage = STAGE_CP2;
     return NOTHING;
 }
@@ -383,6 +390,11 @@ void generate_qmoves(trgtk_t& enemy_king, movlist_t& ml, int in_check) {
 }  // namespace
 
 uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king) {
+    // Most moves of a node come from its quiet list: once the list is sorted
+    // they are read here, without the stage loop.
+    if (ml.stage == STAGE_QUIETS && ml.ncp_done != 0) {
+        if (const uint32_t m = next_quiet(ml)) return hand_out(ml, {m, STAGE_QUIETS});
+    }
     return run_stages(ml, result, INNER_PICKER, &enemy_king);
 }
 
