@@ -78,6 +78,7 @@ struct movlist_t {
     int32_t ncp_handed;
     int32_t qs_checks;
     int32_t static_eval;       // EVAL_NONE = not computed
+    uint8_t ncp_unsorted;
     uint8_t killer_state;
     int8_t killer_idx;
     uint32_t killer_copy[3];

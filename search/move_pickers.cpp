@@ -233,6 +233,7 @@ picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king) {
         gen_quiets_mid(&enemy_king);
         ml.ncp_done = 1;
         sort_by_key(ml.NCP, ml.ncp_cnt);
+        ml.ncp_unsorted = 0;  // sorted whole: nothing is left to sort per pick
     }
     if (const uint32_t m = next_quiet(ml)) return {m, STAGE_QUIETS};
     ml.stage = STAGE_CP2;
