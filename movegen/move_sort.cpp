@@ -1,5 +1,7 @@
 #include "movegen/move_sort.h"
 
+#include <cassert>
+
 namespace {
 
 // Score byte first, history key second, as one unsigned number.
@@ -7,21 +9,36 @@ inline uint64_t key_order(const movent& e) {
     return (static_cast<uint64_t>(e.mv >> MV_SCORE_SHIFT) << 32) | e.key;
 }
 
-// Stable insertion sort, descending by ord(). Gives exactly the result of the
-// bubble sort the lists were designed around (which swaps only strictly
-// out-of-order neighbours) at a fraction of its cost on long lists.
+// The most entries a list holds (NCP, the longest).
+constexpr int MAX_SORTED = 256;
+
+// Stable sort, descending by ord(), which stays below 2^56. Gives exactly the
+// result of the bubble sort the lists were designed around (which swaps only
+// strictly out-of-order neighbours, so equal entries keep their order).
+// Each entry is ranked by (ord << 8) | (255 - place): the ranks are unique
+// and put equal entries in the order of their places, so an insertion sort
+// of the ranks alone, which moves plain numbers and compares them once
+// (behind a rank no entry reaches, so the scan needs no bound test), is the
+// stable order; the entries are then gathered by the places in the low byte.
 template <typename Ord>
 inline void sort_desc(movent* list, int count, Ord ord) {
-    for (int i = 1; i < count; ++i) {
-        const movent e = list[i];
-        const uint64_t v = ord(e);
-        int j = i;
-        while (j > 0 && ord(list[j - 1]) < v) {
-            list[j] = list[j - 1];
-            --j;
+    if (count < 2) return;
+    assert(count <= MAX_SORTED);
+    uint64_t ranks[MAX_SORTED + 1];
+    movent copy[MAX_SORTED];
+    ranks[0] = ~static_cast<uint64_t>(0);
+    uint64_t* const sorted = ranks + 1;
+    for (int i = 0; i < count; ++i) {
+        copy[i] = list[i];
+        const uint64_t r = (ord(list[i]) << 8) | static_cast<uint64_t>(MAX_SORTED - 1 - i);
+        uint64_t* p = sorted + i;
+        while (p[-1] < r) {
+            *p = p[-1];
+            --p;
         }
-        list[j] = e;
+        *p = r;
     }
+    for (int i = 0; i < count; ++i) list[i] = copy[MAX_SORTED - 1 - static_cast<int>(sorted[i] & 0xFF)];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "game/log_files.h"
 #include "platform/console.h"
+#include "platform/huge_pages.h"
 
 unsigned char* ht = nullptr;
 unsigned char* aux_table = nullptr;
@@ -49,7 +50,12 @@ unsigned char* alloc_block(int count, int entry_size) {
         errno = ENOMEM;
         return nullptr;
     }
-    return static_cast<unsigned char*>(calloc(entries, static_cast<size_t>(entry_size)));
+    const size_t bytes = entries * static_cast<size_t>(entry_size);
+    void* block = calloc(entries, static_cast<size_t>(entry_size));
+    // A large block comes fresh from the system, not yet written: its pages
+    // can still become large ones.
+    if (block != nullptr) advise_huge_pages(block, bytes);
+    return static_cast<unsigned char*>(block);
 }
 
 }  // namespace

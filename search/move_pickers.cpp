@@ -204,23 +204,38 @@ picked losing_captures(movlist_t& ml) {
 
 // ---- quiet moves ----------------------------------------------------------------------
 
-// next_move: the threat-ordered quiet moves, sorted one bubble pass per pick
-// until a pass finds them in order, so that a cutoff among the first few
-// saves most of the sort.
+// The next move of a generated and sorted quiet list that was not handed
+// out before and is legal, or 0 at its end.
+inline uint32_t next_quiet(movlist_t& ml) {
+    while (ml.ncp_next < ml.ncp_cnt) {
+        const uint32_t m = ml.NCP[ml.ncp_next++].mv;
+        if (fresh_and_legal(ml, m)) return m;
+    }
+    return 0;
+}
+
+// next_move: the threat-ordered quiet moves, by score byte and history key.
+// The list was designed to be sorted lazily, one bubble pass (sort_pass)
+// over the unread entries before each pick. A pass swaps only strictly
+// out-of-order neighbours, so equal entries never pass each other, and it
+// carries the first of the greatest entries to the front: each pick is the
+// earliest generated of the greatest entries left, which is exactly the
+// next entry of a stable sort of the whole list. Nothing else reads or
+// writes this ply's quiet list between the picks (the child nodes work on
+// the plies below; only the top picker removes entries, from its own
+// lists), so one stable sort at generation hands out the same moves in the
+// same order. Nearly every node that gets here takes every quiet move (most
+// are pruned at the frontier), so sorting at once also costs least.
 picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king) {
     if (ml.ncp_done == 0) {
         fill_enemy_king(enemy_king);
         ml.ncp_next = ml.ncp_cnt = 0;
         gen_quiets_mid(&enemy_king);
         ml.ncp_done = 1;
-        ml.ncp_unsorted = 1;
+        sort_by_key(ml.NCP, ml.ncp_cnt);
+        ml.ncp_unsorted = 0;  // sorted whole: nothing is left to sort per pick
     }
-    while (ml.ncp_next < ml.ncp_cnt) {
-        if (ml.ncp_unsorted)
-            ml.ncp_unsorted = static_cast<uint8_t>(sort_pass(ml.NCP + ml.ncp_next, ml.ncp_cnt - ml.ncp_next));
-        const uint32_t m = ml.NCP[ml.ncp_next++].mv;
-        if (fresh_and_legal(ml, m)) return {m, STAGE_QUIETS};
-    }
+    if (const uint32_t m = next_quiet(ml)) return {m, STAGE_QUIETS};
     ml.stage = STAGE_CP2;
     return NOTHING;
 }
@@ -376,6 +391,11 @@ void generate_qmoves(trgtk_t& enemy_king, movlist_t& ml, int in_check) {
 }  // namespace
 
 uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king) {
+    // Most moves of a node come from its quiet list: once the list is sorted
+    // they are read here, without the stage loop.
+    if (ml.stage == STAGE_QUIETS && ml.ncp_done != 0) {
+        if (const uint32_t m = next_quiet(ml)) return hand_out(ml, {m, STAGE_QUIETS});
+    }
     return run_stages(ml, result, INNER_PICKER, &enemy_king);
 }
 

@@ -26,6 +26,7 @@
 #include "search/search_control.h"
 #include "search/search_node.h"
 #include "search/search_stats.h"
+#include "search/table_prefetch.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
 
@@ -245,6 +246,7 @@ void raise_alpha(node_t& n, uint32_t m, int v) {
 move_outcome null_move(node_t& n, uint32_t m) {
     const int depth = n.depth + n.ext - NULL_MOVE_REDUCTION;
     make_tab[MK_NULL](m);
+    prefetch_child_entries(n.x >= 0);
     const int v = n.x >= 0 ? -Quiescence(-n.beta, ZERO_WINDOW - n.beta, depth, NODE_NULL, 1)
                            : -search(-n.beta, ZERO_WINDOW - n.beta, depth, n.ext_flags | n.child_flags, NODE_NULL);
     unmake_tab[MK_NULL]();
@@ -266,6 +268,7 @@ move_outcome search_first_move(node_t& n, const movlist_t& ml, uint32_t m) {
     const uint32_t kind = mv_kind(m);
     make_tab[kind](m);
     const child_plan c = plan_child(n, ml, m);
+    prefetch_child_entries(c.quiesce);
     const int v = first_move_score(n, m, [&] { return child_score(n, c, child_try::first); });
     unmake_tab[kind]();
     if (is_stop_value(v)) return MOVE_STOPPED;
@@ -286,6 +289,7 @@ move_outcome search_later_move(node_t& n, const movlist_t& ml, uint32_t m) {
     const uint32_t kind = mv_kind(m);
     make_tab[kind](m);
     const child_plan c = plan_child(n, ml, m);
+    prefetch_child_entries(c.quiesce);
     int v = child_score(n, c, child_try::scout);
     if (!is_stop_value(v) && v > n.alpha) {
         ++stats.re_search;

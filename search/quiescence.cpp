@@ -16,6 +16,7 @@
 #include "search/pv_table.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
+#include "search/table_prefetch.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
         }
         const uint32_t kind = mv_kind(m);
         make_tab[kind](m);
+        prefetch_child_entries(true);
         const int v = -Quiescence(-beta, -alpha, depth, node_kind, 0);
         unmake_tab[kind]();
         best = std::max(best, v);

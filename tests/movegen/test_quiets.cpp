@@ -543,6 +543,37 @@ TEST(KeySort, SortByKeyAndSortPass) {
     EXPECT_EQ(sort_pass(copy, 1), 0);
 }
 
+// The lazy order the quiet lists were designed around, one pass over the
+// unread entries before each pick until a pass moves nothing, hands out the
+// entries of one stable sort: lists full of ties, of every length up to the
+// longest, sorted whole and picked lazily give the same sequence.
+TEST(KeySort, LazyPicksAreTheStableSort) {
+    uint32_t seed = 12345;
+    const auto next_random = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int count = round < 257 ? round : static_cast<int>(next_random(NCP_CAP + 1));
+        std::vector<movent> list(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const uint32_t score = next_random(round % 2 == 0 ? 3 : 256);
+            const uint32_t key = round % 3 == 0 ? next_random(3) : next_random(1u << 31) << 1;
+            list[static_cast<size_t>(i)] = {(score << MV_SCORE_SHIFT) | static_cast<uint32_t>(i), key};
+        }
+        std::vector<movent> lazy = list;
+        std::vector<uint32_t> picked;
+        bool unsorted = true;
+        for (int next = 0; next < count; ++next) {
+            if (unsorted) unsorted = sort_pass(lazy.data() + next, count - next) != 0;
+            picked.push_back(lazy[static_cast<size_t>(next)].mv);
+        }
+        sort_by_key(list.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(list[static_cast<size_t>(i)].mv, picked[static_cast<size_t>(i)]) << "round " << round << ", " << i;
+    }
+}
+
 }  // namespace
 
 }  // namespace test_quiets
