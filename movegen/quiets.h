@@ -11,34 +11,37 @@
 // One byte per square, 1 = preferred destination. gen_quiets scores with the
 // start-up contents (it restores them from the backups on every call);
 // gen_quiets_mid rewrites single entries and sees its own changes until then.
-extern int8_t pref_pawn_w_open[64];
-extern int8_t pref_pawn_b_open[64];
-extern int8_t pref_pawn_w_mid_keh[64];
-extern int8_t pref_pawn_w_mid_kad[64];
-extern int8_t pref_pawn_b_mid_keh[64];
-extern int8_t pref_pawn_b_mid_kad[64];
-extern int8_t pref_pawn_w_end[64];
-extern int8_t pref_pawn_b_end[64];
-extern int8_t pref_knight_w_open[64];
-extern int8_t pref_knight_b_open[64];
-extern int8_t pref_knight_w[64];
-extern int8_t pref_knight_b[64];
-extern int8_t pref_bishop_w_open[64];
-extern int8_t pref_bishop_b_open[64];
-extern int8_t pref_bishop_w[64];
-extern int8_t pref_bishop_b[64];
-extern int8_t pref_rook_w_open[64];
-extern int8_t pref_rook_b_open[64];
-extern int8_t pref_rook_w_mid[64];
-extern int8_t pref_rook_b_mid[64];
-extern int8_t pref_rook_w_end[64];
-extern int8_t pref_rook_b_end[64];
-extern int8_t pref_queen_w_open[64];
-extern int8_t pref_queen_b_open[64];
-extern int8_t pref_queen_w[64];
-extern int8_t pref_queen_b[64];
-
+// The live masks are one block, in the order of pref_masks, so that the
+// restore is a single copy; each is also reached by its own name.
 constexpr int PREF_MASKS = 26;
+extern int8_t pref_live[PREF_MASKS][64];
+extern int8_t (&pref_pawn_w_open)[64];
+extern int8_t (&pref_pawn_b_open)[64];
+extern int8_t (&pref_pawn_w_mid_keh)[64];
+extern int8_t (&pref_pawn_w_mid_kad)[64];
+extern int8_t (&pref_pawn_b_mid_keh)[64];
+extern int8_t (&pref_pawn_b_mid_kad)[64];
+extern int8_t (&pref_pawn_w_end)[64];
+extern int8_t (&pref_pawn_b_end)[64];
+extern int8_t (&pref_knight_w_open)[64];
+extern int8_t (&pref_knight_b_open)[64];
+extern int8_t (&pref_knight_w)[64];
+extern int8_t (&pref_knight_b)[64];
+extern int8_t (&pref_bishop_w_open)[64];
+extern int8_t (&pref_bishop_b_open)[64];
+extern int8_t (&pref_bishop_w)[64];
+extern int8_t (&pref_bishop_b)[64];
+extern int8_t (&pref_rook_w_open)[64];
+extern int8_t (&pref_rook_b_open)[64];
+extern int8_t (&pref_rook_w_mid)[64];
+extern int8_t (&pref_rook_b_mid)[64];
+extern int8_t (&pref_rook_w_end)[64];
+extern int8_t (&pref_rook_b_end)[64];
+extern int8_t (&pref_queen_w_open)[64];
+extern int8_t (&pref_queen_b_open)[64];
+extern int8_t (&pref_queen_w)[64];
+extern int8_t (&pref_queen_b)[64];
+
 // The 26 live masks in the order above, and their start-up backups.
 extern int8_t* const pref_masks[PREF_MASKS];
 extern int8_t pref_backup[PREF_MASKS][64];
