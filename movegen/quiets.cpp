@@ -277,18 +277,31 @@ constexpr castle_rules castling_by_side[2] = {
 
 }  // namespace
 
-void add_castling(movlist_t* list, int side, uint32_t flags, uint64_t enemy_attacks,
-                  uint32_t key) {
+namespace {
+
+// The side's open castling words, king side first; returns how many.
+int castling_words(int side, uint32_t flags, uint64_t enemy_attacks, uint32_t words[2]) {
     const castle_rules& c = castling_by_side[side];
-    if (flags & c.king_moved_or_castled) return;
+    if (flags & c.king_moved_or_castled) return 0;
     const uint64_t rooks = pos.brdW[side];
+    int n = 0;
     if (!(flags & c.k_rook_moved) && !(pos.brd & c.k_empty) && (rooks & c.k_rook) &&
         !(enemy_attacks & c.k_safe))
-        append_move(list->NCP, list->ncp_cnt, c.oo, key);
+        words[n++] = c.oo;
     // b1 (b8) only has to be empty.
     if (!(flags & c.q_rook_moved) && !(pos.brd & c.q_empty) && (rooks & c.q_rook) &&
         !(enemy_attacks & c.q_safe))
-        append_move(list->NCP, list->ncp_cnt, c.ooo, key);
+        words[n++] = c.ooo;
+    return n;
+}
+
+}  // namespace
+
+void add_castling(movlist_t* list, int side, uint32_t flags, uint64_t enemy_attacks,
+                  uint32_t key) {
+    uint32_t words[2];
+    const int n = castling_words(side, flags, enemy_attacks, words);
+    for (int i = 0; i < n; ++i) append_move(list->NCP, list->ncp_cnt, words[i], key);
 }
 
 // ------------------------------------------------------------- pawn pushes
@@ -368,6 +381,77 @@ namespace {
 
 inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); }
 
+// The quiet moves as they are generated, with a count per score byte, so
+// that one stable counting pass puts them in sort_by_key's order: score byte
+// descending, then key descending, ties in generation order. Every quiet
+// score byte lies below 128 (seven bits; castling 42 and 37).
+class quiet_collector {
+public:
+    quiet_collector() {
+        std::memset(count_, 0, sizeof count_);
+    }
+
+    // Appends like append_move on an empty list of NCP's capacity.
+    void add(uint32_t mv, uint32_t key) {
+        if (n_ >= NCP_CAP) return;
+        const uint32_t sc = mv >> MV_SCORE_SHIFT;
+        e_[n_].mv = mv;
+        e_[n_].key = key;
+        ++n_;
+        ++count_[sc];
+        seen_[sc >> 6] |= 1ull << (sc & 63);
+        key_or_ |= key;
+        key_and_ &= key;
+    }
+
+    // Appends the moves to the ply's quiet list in generation order.
+    void append_to(movlist_t& ml) const {
+        for (int i = 0; i < n_; ++i) append_move(ml.NCP, ml.ncp_cnt, e_[i].mv, e_[i].key);
+    }
+
+    // Writes the moves to `list` in order and returns their number.
+    int finish(movent* list) {
+        // First slot of each score, the highest score first.
+        uint16_t start[128];
+        int at = 0;
+        for (int half = 1; half >= 0; --half) {
+            for (uint64_t b = seen_[half]; b; b &= ~(1ull << highest_sq(b))) {
+                const int sc = 64 * half + highest_sq(b);
+                start[sc] = static_cast<uint16_t>(at);
+                at += count_[sc];
+            }
+        }
+        for (int i = 0; i < n_; ++i) list[start[e_[i].mv >> MV_SCORE_SHIFT]++] = e_[i];
+        // Within each run of one score, the keys descending; the insertion
+        // moves only entries whose key is greater, so ties keep their order.
+        if (key_or_ != key_and_) {
+            int run = 0;
+            for (int i = 1; i < n_; ++i) {
+                const movent e = list[i];
+                if ((e.mv ^ list[i - 1].mv) >> MV_SCORE_SHIFT) {
+                    run = i;
+                    continue;
+                }
+                int j = i;
+                while (j > run && list[j - 1].key < e.key) {
+                    list[j] = list[j - 1];
+                    --j;
+                }
+                list[j] = e;
+            }
+        }
+        return n_;
+    }
+
+private:
+    movent e_[NCP_CAP];
+    int n_ = 0;
+    uint16_t count_[128];
+    uint64_t seen_[2] = {0, 0};
+    uint32_t key_or_ = 0;
+    uint32_t key_and_ = ~0u;
+};
+
 }  // namespace
 
 void gen_quiets() {
@@ -424,13 +508,14 @@ void gen_quiets() {
 
     const int phase = (flags & F_endgame) ? 2 : (flags & F_middlegame) ? 1 : 0;
 
-    add_castling(&ml, s, flags, o_all, hist[0]);
+    quiet_collector q;
+    auto add = [&q](uint32_t mv, uint32_t key) { q.add(mv, key); };
 
-    // The list's count is kept here while the moves go in, and stored back
-    // before the sort.
-    movent* const list = ml.NCP;
-    int32_t cnt = ml.ncp_cnt;
-    auto add = [&](uint32_t mv, uint32_t key) { append_move(ml.NCP, cnt, mv, key); };
+    {
+        uint32_t castling[2];
+        const int n = castling_words(s, flags, o_all, castling);
+        for (int i = 0; i < n; ++i) add(castling[i], hist[0]);
+    }
 
     // Knights, bishops, rooks, queens. The masks are read as their start-up
     // contents, which is what the restore above has just put back.
@@ -593,6 +678,11 @@ void gen_quiets() {
         }
     }
 
-    ml.ncp_cnt = cnt;
-    sort_by_key(list, cnt);
+    if (ml.ncp_cnt == 0) {
+        ml.ncp_cnt = q.finish(ml.NCP);
+    } else {
+        // Moves already in the list take part in the order too.
+        q.append_to(ml);
+        sort_by_key(ml.NCP, ml.ncp_cnt);
+    }
 }

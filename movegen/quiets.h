@@ -63,7 +63,7 @@ extern const int8_t pref_weight[6];
 
 // ---- Generation -------------------------------------------------------------
 // Appends the quiet moves of the side to move to movlist[ply].NCP at its count
-// and sorts the whole list with sort_by_key. Needs btbat[ply] (and check_info
+// and sorts the whole list as sort_by_key does. Needs btbat[ply] (and check_info
 // at this ply, for see); the side to move must not be in check.
 void gen_quiets();
 
