@@ -82,6 +82,13 @@ int gen_legal_moves(int32_t see_margin) {
     ml.cp2_next = ml.cp2_cnt = 0;
     ml.ncp_next = ml.ncp_cnt = 0;
     gen_pseudo_legal_moves(see_margin);
-    remove_illegal_moves(&ml);  // nothing to remove in check
+    // Without a pinned piece the generators' moves can fail the legality
+    // test only as en-passant captures, which they give only after a double
+    // step: then the lists are legal as they stand.
+    if (pos.bindbrd[pos.ply] == 0 && !(pos.flags & F_Pawn2)) {
+        if (pos.incheck[pos.ply] == 0) ml.cp_done = ml.ncp_done = 1;
+    } else {
+        remove_illegal_moves(&ml);  // nothing to remove in check
+    }
     return ml.cp1_cnt + ml.cp2_cnt + ml.ncp_cnt;
 }
