@@ -236,20 +236,6 @@ int8_t* pref_pawn_mask(int side, uint32_t flags, int king_sq) {
     return pref_masks[pawn_mask_index(side, flags, king_sq)];
 }
 
-uint32_t gives_check(uint32_t move, const trgtk_t* rec) {
-    const uint64_t to = sqbit[mv_to(move)];
-    uint64_t from_squares;
-    switch (kind_class[move & MV_KIND]) {
-        case PAWN: from_squares = rec->brdchkP; break;
-        case KNIGHT: from_squares = rec->brdchkS; break;
-        case BISHOP: from_squares = rec->brdchkG; break;
-        case ROOK: from_squares = rec->brdchkW; break;
-        case QUEEN: from_squares = rec->brdchkG | rec->brdchkW; break;
-        default: return 0;
-    }
-    return (from_squares & to) ? MV_CHECK : 0;
-}
-
 namespace {
 
 constexpr uint64_t bit_of(int sq) { return 1ull << sq; }

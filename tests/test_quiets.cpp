@@ -433,6 +433,25 @@ TEST_F(Quiets, GivesCheckByKind) {
     }
 }
 
+// Every kind checks from the set of its mover's class (kind_class), the
+// kinds without a mover from none.
+TEST_F(Quiets, GivesCheckFollowsTheMoverOfEveryKind) {
+    trgtk_t rec{};
+    rec.brdchkP = sqbit[SQ_A1];
+    rec.brdchkS = sqbit[SQ_B1];
+    rec.brdchkG = sqbit[SQ_C1];
+    rec.brdchkW = sqbit[SQ_D1];
+    const int squares[4] = {SQ_A1, SQ_B1, SQ_C1, SQ_D1};  // P, S, G, W
+    for (uint32_t kind = 0; kind < NUM_KINDS; ++kind) {
+        const int cls = kind_class[kind];
+        for (int k = 0; k < 4; ++k) {
+            const bool checks = cls == k || (cls == QUEEN && (k == BISHOP || k == ROOK));
+            EXPECT_EQ(gives_check(mw(kind, SQ_H8, squares[k]), &rec), checks ? MV_CHECK : 0u)
+                << "kind " << kind << " to " << sqname[squares[k]];
+        }
+    }
+}
+
 TEST_F(Quiets, MasksAreTypedNotMirrored) {
     // Black's middlegame knight mask is not White's mirrored; the Black opening
     // queen mask is empty; the pawn masks pick by the king's file.
