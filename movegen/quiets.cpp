@@ -77,10 +77,10 @@ constexpr uint64_t QUEEN_B_OPEN = squares("");
 constexpr uint64_t QUEEN_W = squares("c6-f6, h6, a5-h5, c4-f4, c3-f3");
 constexpr uint64_t QUEEN_B = squares("c6-f6, c5-f5, a4-h4, c3-f3, h3");
 
-// Start-up contents in the order of pref_masks.
 constexpr uint64_t FILE_A_BITS = 0x0101010101010101ull;
 constexpr uint64_t FILE_H_BITS = 0x8080808080808080ull;
 
+// Start-up contents in the order of pref_masks.
 constexpr uint64_t pref_startup[PREF_MASKS] = {
     PAWN_W_OPEN, PAWN_B_OPEN, PAWN_W_MID_KEH, PAWN_W_MID_KAD,
     PAWN_B_MID_KEH, PAWN_B_MID_KAD, PAWN_W_END, PAWN_B_END,
@@ -260,10 +260,6 @@ constexpr castle_rules castling_by_side[2] = {
      bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_B8) | bit_of(SQ_C8) | bit_of(SQ_D8),
      bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_C8) | bit_of(SQ_D8), MV_B_OO, MV_B_OOO},
 };
-
-}  // namespace
-
-namespace {
 
 // The side's open castling words, king side first; returns how many.
 int castling_words(int side, uint32_t flags, uint64_t enemy_attacks, uint32_t words[2]) {
