@@ -103,7 +103,7 @@ int castling_valid(int kind, position& p) {
 
 }  // namespace
 
-int is_move_legal(uint32_t move) {
+int is_move_legal_full(uint32_t move) {
     const uint32_t kind = move & MV_KIND;
     const int from = static_cast<int>(mv_from(move));
     const int to = static_cast<int>(mv_to(move));

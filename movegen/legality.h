@@ -9,10 +9,19 @@
 
 #include <cstdint>
 
-struct position;
+#include "board/move.h"
+#include "board/position.h"
 
-// A generated move, side to move not in check. 1 = may be played.
-int is_move_legal(uint32_t move);
+// A generated move, side to move not in check. 1 = may be played. King moves
+// and castling were generated safe and a move of an unpinned piece leaves no
+// line open, so those are answered here; the rest go to the full test.
+int is_move_legal_full(uint32_t move);
+inline int is_move_legal(uint32_t move) {
+    const uint8_t lc = legal_class[move & MV_KIND];
+    if (lc == LC_KING || lc == LC_CASTLE) return 1;
+    if (lc == LC_ORDINARY && !((pos.bindbrd[pos.ply] >> mv_from(move)) & 1)) return 1;
+    return is_move_legal_full(move);
+}
 
 // A stored move: is it still a pseudo-legal move of the side to move in `p`
 // (callers pass pos)? Castling is tested completely here.

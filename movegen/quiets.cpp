@@ -77,6 +77,9 @@ constexpr uint64_t QUEEN_B_OPEN = squares("");
 constexpr uint64_t QUEEN_W = squares("c6-f6, h6, a5-h5, c4-f4, c3-f3");
 constexpr uint64_t QUEEN_B = squares("c6-f6, c5-f5, a4-h4, c3-f3, h3");
 
+constexpr uint64_t FILE_A_BITS = 0x0101010101010101ull;
+constexpr uint64_t FILE_H_BITS = 0x8080808080808080ull;
+
 // Start-up contents in the order of pref_masks.
 constexpr uint64_t pref_startup[PREF_MASKS] = {
     PAWN_W_OPEN, PAWN_B_OPEN, PAWN_W_MID_KEH, PAWN_W_MID_KAD,
@@ -97,45 +100,72 @@ constexpr uint64_t pref_startup[PREF_MASKS] = {
 #define PM_MASK(b) { PM_R(b, 0), PM_R(b, 1), PM_R(b, 2), PM_R(b, 3), \
                      PM_R(b, 4), PM_R(b, 5), PM_R(b, 6), PM_R(b, 7) }
 
-int8_t pref_pawn_w_open[64] = PM_MASK(PAWN_W_OPEN);
-int8_t pref_pawn_b_open[64] = PM_MASK(PAWN_B_OPEN);
-int8_t pref_pawn_w_mid_keh[64] = PM_MASK(PAWN_W_MID_KEH);
-int8_t pref_pawn_w_mid_kad[64] = PM_MASK(PAWN_W_MID_KAD);
-int8_t pref_pawn_b_mid_keh[64] = PM_MASK(PAWN_B_MID_KEH);
-int8_t pref_pawn_b_mid_kad[64] = PM_MASK(PAWN_B_MID_KAD);
-int8_t pref_pawn_w_end[64] = PM_MASK(PAWN_W_END);
-int8_t pref_pawn_b_end[64] = PM_MASK(PAWN_B_END);
-int8_t pref_knight_w_open[64] = PM_MASK(KNIGHT_W_OPEN);
-int8_t pref_knight_b_open[64] = PM_MASK(KNIGHT_B_OPEN);
-int8_t pref_knight_w[64] = PM_MASK(KNIGHT_W);
-int8_t pref_knight_b[64] = PM_MASK(KNIGHT_B);
-int8_t pref_bishop_w_open[64] = PM_MASK(BISHOP_W_OPEN);
-int8_t pref_bishop_b_open[64] = PM_MASK(BISHOP_B_OPEN);
-int8_t pref_bishop_w[64] = PM_MASK(BISHOP_W);
-int8_t pref_bishop_b[64] = PM_MASK(BISHOP_B);
-int8_t pref_rook_w_open[64] = PM_MASK(ROOK_W_OPEN);
-int8_t pref_rook_b_open[64] = PM_MASK(ROOK_B_OPEN);
-int8_t pref_rook_w_mid[64] = PM_MASK(ROOK_W_MID);
-int8_t pref_rook_b_mid[64] = PM_MASK(ROOK_B_MID);
-int8_t pref_rook_w_end[64] = PM_MASK(ROOK_W_END);
-int8_t pref_rook_b_end[64] = PM_MASK(ROOK_B_END);
-int8_t pref_queen_w_open[64] = PM_MASK(QUEEN_W_OPEN);
-int8_t pref_queen_b_open[64] = PM_MASK(QUEEN_B_OPEN);
-int8_t pref_queen_w[64] = PM_MASK(QUEEN_W);
-int8_t pref_queen_b[64] = PM_MASK(QUEEN_B);
+int8_t pref_live[PREF_MASKS][64] = {
+    PM_MASK(PAWN_W_OPEN),
+    PM_MASK(PAWN_B_OPEN),
+    PM_MASK(PAWN_W_MID_KEH),
+    PM_MASK(PAWN_W_MID_KAD),
+    PM_MASK(PAWN_B_MID_KEH),
+    PM_MASK(PAWN_B_MID_KAD),
+    PM_MASK(PAWN_W_END),
+    PM_MASK(PAWN_B_END),
+    PM_MASK(KNIGHT_W_OPEN),
+    PM_MASK(KNIGHT_B_OPEN),
+    PM_MASK(KNIGHT_W),
+    PM_MASK(KNIGHT_B),
+    PM_MASK(BISHOP_W_OPEN),
+    PM_MASK(BISHOP_B_OPEN),
+    PM_MASK(BISHOP_W),
+    PM_MASK(BISHOP_B),
+    PM_MASK(ROOK_W_OPEN),
+    PM_MASK(ROOK_B_OPEN),
+    PM_MASK(ROOK_W_MID),
+    PM_MASK(ROOK_B_MID),
+    PM_MASK(ROOK_W_END),
+    PM_MASK(ROOK_B_END),
+    PM_MASK(QUEEN_W_OPEN),
+    PM_MASK(QUEEN_B_OPEN),
+    PM_MASK(QUEEN_W),
+    PM_MASK(QUEEN_B),
+};
+
+int8_t (&pref_pawn_w_open)[64] = pref_live[0];
+int8_t (&pref_pawn_b_open)[64] = pref_live[1];
+int8_t (&pref_pawn_w_mid_keh)[64] = pref_live[2];
+int8_t (&pref_pawn_w_mid_kad)[64] = pref_live[3];
+int8_t (&pref_pawn_b_mid_keh)[64] = pref_live[4];
+int8_t (&pref_pawn_b_mid_kad)[64] = pref_live[5];
+int8_t (&pref_pawn_w_end)[64] = pref_live[6];
+int8_t (&pref_pawn_b_end)[64] = pref_live[7];
+int8_t (&pref_knight_w_open)[64] = pref_live[8];
+int8_t (&pref_knight_b_open)[64] = pref_live[9];
+int8_t (&pref_knight_w)[64] = pref_live[10];
+int8_t (&pref_knight_b)[64] = pref_live[11];
+int8_t (&pref_bishop_w_open)[64] = pref_live[12];
+int8_t (&pref_bishop_b_open)[64] = pref_live[13];
+int8_t (&pref_bishop_w)[64] = pref_live[14];
+int8_t (&pref_bishop_b)[64] = pref_live[15];
+int8_t (&pref_rook_w_open)[64] = pref_live[16];
+int8_t (&pref_rook_b_open)[64] = pref_live[17];
+int8_t (&pref_rook_w_mid)[64] = pref_live[18];
+int8_t (&pref_rook_b_mid)[64] = pref_live[19];
+int8_t (&pref_rook_w_end)[64] = pref_live[20];
+int8_t (&pref_rook_b_end)[64] = pref_live[21];
+int8_t (&pref_queen_w_open)[64] = pref_live[22];
+int8_t (&pref_queen_b_open)[64] = pref_live[23];
+int8_t (&pref_queen_w)[64] = pref_live[24];
+int8_t (&pref_queen_b)[64] = pref_live[25];
 
 #undef PM_MASK
 #undef PM_R
 #undef PM_B
 
 int8_t* const pref_masks[PREF_MASKS] = {
-    pref_pawn_w_open, pref_pawn_b_open, pref_pawn_w_mid_keh, pref_pawn_w_mid_kad,
-    pref_pawn_b_mid_keh, pref_pawn_b_mid_kad, pref_pawn_w_end, pref_pawn_b_end,
-    pref_knight_w_open, pref_knight_b_open, pref_knight_w, pref_knight_b,
-    pref_bishop_w_open, pref_bishop_b_open, pref_bishop_w, pref_bishop_b,
-    pref_rook_w_open, pref_rook_b_open, pref_rook_w_mid, pref_rook_b_mid,
-    pref_rook_w_end, pref_rook_b_end,
-    pref_queen_w_open, pref_queen_b_open, pref_queen_w, pref_queen_b,
+    pref_live[0],  pref_live[1],  pref_live[2],  pref_live[3],  pref_live[4],  pref_live[5],
+    pref_live[6],  pref_live[7],  pref_live[8],  pref_live[9],  pref_live[10], pref_live[11],
+    pref_live[12], pref_live[13], pref_live[14], pref_live[15], pref_live[16], pref_live[17],
+    pref_live[18], pref_live[19], pref_live[20], pref_live[21], pref_live[22], pref_live[23],
+    pref_live[24], pref_live[25],
 };
 
 int8_t pref_backup[PREF_MASKS][64];
@@ -150,54 +180,60 @@ void save_pref_masks() {
 }
 
 void restore_pref_masks() {
-    for (int m = 0; m < PREF_MASKS; ++m) std::memcpy(pref_masks[m], pref_backup[m], 64);
+    static_assert(sizeof pref_live == sizeof pref_backup, "live masks and backups");
+    std::memcpy(pref_live, pref_backup, sizeof pref_live);
 }
 
 const int8_t pref_weight[6] = {2, 6, 6, 10, 16, 16};
 
-int8_t* pref_piece_mask(int cls, int side, uint32_t flags) {
-    const bool black = side == BLK;
+namespace {
+
+// Index in pref_masks of the mask for a piece class (knight..queen), side
+// and game phase.
+enum pref_index {
+    PI_PAWN_W_OPEN, PI_PAWN_B_OPEN, PI_PAWN_W_MID_KEH, PI_PAWN_W_MID_KAD,
+    PI_PAWN_B_MID_KEH, PI_PAWN_B_MID_KAD, PI_PAWN_W_END, PI_PAWN_B_END,
+    PI_KNIGHT_W_OPEN, PI_KNIGHT_B_OPEN, PI_KNIGHT_W, PI_KNIGHT_B,
+    PI_BISHOP_W_OPEN, PI_BISHOP_B_OPEN, PI_BISHOP_W, PI_BISHOP_B,
+    PI_ROOK_W_OPEN, PI_ROOK_B_OPEN, PI_ROOK_W_MID, PI_ROOK_B_MID, PI_ROOK_W_END, PI_ROOK_B_END,
+    PI_QUEEN_W_OPEN, PI_QUEEN_B_OPEN, PI_QUEEN_W, PI_QUEEN_B,
+};
+static_assert(PI_QUEEN_B + 1 == PREF_MASKS, "one index per mask");
+
+int piece_mask_index(int cls, int side, uint32_t flags) {
+    const int black = side == BLK ? 1 : 0;
     const bool end = (flags & F_endgame) != 0;
     const bool opening = !end && !(flags & F_middlegame);
     switch (cls) {
-        case KNIGHT:
-            if (opening) return black ? pref_knight_b_open : pref_knight_w_open;
-            return black ? pref_knight_b : pref_knight_w;
-        case BISHOP:
-            if (opening) return black ? pref_bishop_b_open : pref_bishop_w_open;
-            return black ? pref_bishop_b : pref_bishop_w;
+        case KNIGHT: return (opening ? PI_KNIGHT_W_OPEN : PI_KNIGHT_W) + black;
+        case BISHOP: return (opening ? PI_BISHOP_W_OPEN : PI_BISHOP_W) + black;
         case ROOK:
-            if (end) return black ? pref_rook_b_end : pref_rook_w_end;
-            if (opening) return black ? pref_rook_b_open : pref_rook_w_open;
-            return black ? pref_rook_b_mid : pref_rook_w_mid;
-        default:
-            if (opening) return black ? pref_queen_b_open : pref_queen_w_open;
-            return black ? pref_queen_b : pref_queen_w;
+            if (end) return PI_ROOK_W_END + black;
+            return (opening ? PI_ROOK_W_OPEN : PI_ROOK_W_MID) + black;
+        default: return (opening ? PI_QUEEN_W_OPEN : PI_QUEEN_W) + black;
     }
+}
+
+// The pawn masks come in pairs by side but for the middlegame, where the
+// king's wing decides.
+int pawn_mask_index(int side, uint32_t flags, int king_sq) {
+    const bool black = side == BLK;
+    if (flags & F_endgame) return black ? PI_PAWN_B_END : PI_PAWN_W_END;
+    if (flags & F_middlegame) {
+        if (sq_file(king_sq) >= 4) return black ? PI_PAWN_B_MID_KEH : PI_PAWN_W_MID_KEH;
+        return black ? PI_PAWN_B_MID_KAD : PI_PAWN_W_MID_KAD;
+    }
+    return black ? PI_PAWN_B_OPEN : PI_PAWN_W_OPEN;
+}
+
+}  // namespace
+
+int8_t* pref_piece_mask(int cls, int side, uint32_t flags) {
+    return pref_masks[piece_mask_index(cls, side, flags)];
 }
 
 int8_t* pref_pawn_mask(int side, uint32_t flags, int king_sq) {
-    const bool black = side == BLK;
-    if (flags & F_endgame) return black ? pref_pawn_b_end : pref_pawn_w_end;
-    if (flags & F_middlegame) {
-        if (sq_file(king_sq) >= 4) return black ? pref_pawn_b_mid_keh : pref_pawn_w_mid_keh;
-        return black ? pref_pawn_b_mid_kad : pref_pawn_w_mid_kad;
-    }
-    return black ? pref_pawn_b_open : pref_pawn_w_open;
-}
-
-uint32_t gives_check(uint32_t move, const trgtk_t* rec) {
-    const uint64_t to = sqbit[mv_to(move)];
-    uint64_t from_squares;
-    switch (kind_class[move & MV_KIND]) {
-        case PAWN: from_squares = rec->brdchkP; break;
-        case KNIGHT: from_squares = rec->brdchkS; break;
-        case BISHOP: from_squares = rec->brdchkG; break;
-        case ROOK: from_squares = rec->brdchkW; break;
-        case QUEEN: from_squares = rec->brdchkG | rec->brdchkW; break;
-        default: return 0;
-    }
-    return (from_squares & to) ? MV_CHECK : 0;
+    return pref_masks[pawn_mask_index(side, flags, king_sq)];
 }
 
 namespace {
@@ -225,20 +261,29 @@ constexpr castle_rules castling_by_side[2] = {
      bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_C8) | bit_of(SQ_D8), MV_B_OO, MV_B_OOO},
 };
 
+// The side's open castling words, king side first; returns how many.
+int castling_words(int side, uint32_t flags, uint64_t enemy_attacks, uint32_t words[2]) {
+    const castle_rules& c = castling_by_side[side];
+    if (flags & c.king_moved_or_castled) return 0;
+    const uint64_t rooks = pos.brdW[side];
+    int n = 0;
+    if (!(flags & c.k_rook_moved) && !(pos.brd & c.k_empty) && (rooks & c.k_rook) &&
+        !(enemy_attacks & c.k_safe))
+        words[n++] = c.oo;
+    // b1 (b8) only has to be empty.
+    if (!(flags & c.q_rook_moved) && !(pos.brd & c.q_empty) && (rooks & c.q_rook) &&
+        !(enemy_attacks & c.q_safe))
+        words[n++] = c.ooo;
+    return n;
+}
+
 }  // namespace
 
 void add_castling(movlist_t* list, int side, uint32_t flags, uint64_t enemy_attacks,
                   uint32_t key) {
-    const castle_rules& c = castling_by_side[side];
-    if (flags & c.king_moved_or_castled) return;
-    const uint64_t rooks = pos.brdW[side];
-    if (!(flags & c.k_rook_moved) && !(pos.brd & c.k_empty) && (rooks & c.k_rook) &&
-        !(enemy_attacks & c.k_safe))
-        append_move(list->NCP, list->ncp_cnt, c.oo, key);
-    // b1 (b8) only has to be empty.
-    if (!(flags & c.q_rook_moved) && !(pos.brd & c.q_empty) && (rooks & c.q_rook) &&
-        !(enemy_attacks & c.q_safe))
-        append_move(list->NCP, list->ncp_cnt, c.ooo, key);
+    uint32_t words[2];
+    const int n = castling_words(side, flags, enemy_attacks, words);
+    for (int i = 0; i < n; ++i) append_move(list->NCP, list->ncp_cnt, words[i], key);
 }
 
 // ------------------------------------------------------------- pawn pushes
@@ -314,6 +359,83 @@ static_assert(push_table_complete(), "every pawn push must match a row");
 
 const push_lut pawn_push_lut = push_resolved;
 
+namespace {
+
+inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); }
+
+// The quiet moves as they are generated, with a count per score byte, so
+// that one stable counting pass puts them in sort_by_key's order: score byte
+// descending, then key descending, ties in generation order. Every quiet
+// score byte lies below 128 (seven bits; castling 42 and 37).
+class quiet_collector {
+public:
+    quiet_collector() {
+        std::memset(count_, 0, sizeof count_);
+    }
+
+    // Appends like append_move on an empty list of NCP's capacity.
+    void add(uint32_t mv, uint32_t key) {
+        if (n_ >= NCP_CAP) return;
+        const uint32_t sc = mv >> MV_SCORE_SHIFT;
+        e_[n_].mv = mv;
+        e_[n_].key = key;
+        ++n_;
+        ++count_[sc];
+        seen_[sc >> 6] |= 1ull << (sc & 63);
+        key_or_ |= key;
+        key_and_ &= key;
+    }
+
+    // Appends the moves to the ply's quiet list in generation order.
+    void append_to(movlist_t& ml) const {
+        for (int i = 0; i < n_; ++i) append_move(ml.NCP, ml.ncp_cnt, e_[i].mv, e_[i].key);
+    }
+
+    // Writes the moves to `list` in order and returns their number.
+    int finish(movent* list) {
+        // First slot of each score, the highest score first.
+        uint16_t start[128];
+        int at = 0;
+        for (int half = 1; half >= 0; --half) {
+            for (uint64_t b = seen_[half]; b; b &= ~(1ull << highest_sq(b))) {
+                const int sc = 64 * half + highest_sq(b);
+                start[sc] = static_cast<uint16_t>(at);
+                at += count_[sc];
+            }
+        }
+        for (int i = 0; i < n_; ++i) list[start[e_[i].mv >> MV_SCORE_SHIFT]++] = e_[i];
+        // Within each run of one score, the keys descending; the insertion
+        // moves only entries whose key is greater, so ties keep their order.
+        if (key_or_ != key_and_) {
+            int run = 0;
+            for (int i = 1; i < n_; ++i) {
+                const movent e = list[i];
+                if ((e.mv ^ list[i - 1].mv) >> MV_SCORE_SHIFT) {
+                    run = i;
+                    continue;
+                }
+                int j = i;
+                while (j > run && list[j - 1].key < e.key) {
+                    list[j] = list[j - 1];
+                    --j;
+                }
+                list[j] = e;
+            }
+        }
+        return n_;
+    }
+
+private:
+    movent e_[NCP_CAP];
+    int n_ = 0;
+    uint16_t count_[128];
+    uint64_t seen_[2] = {0, 0};
+    uint32_t key_or_ = 0;
+    uint32_t key_and_ = ~0u;
+};
+
+}  // namespace
+
 void gen_quiets() {
     restore_pref_masks();
 
@@ -327,9 +449,9 @@ void gen_quiets() {
     const uint32_t flags = pos.flags;
     const uint64_t empty = ~pos.brd;
 
-    // Check squares around the enemy king, for the threat answers below.
+    // Check squares around the enemy king, for the threat answers below;
+    // filled when the first move asks for them.
     trgtk_t enemy_king{};
-    fill_trgtk(&enemy_king, pos.ksq[o], o);
 
     const uint64_t o_all = bt.atkAll[o];
     const uint64_t s_all = bt.atkAll[s];
@@ -368,15 +490,24 @@ void gen_quiets() {
 
     const int phase = (flags & F_endgame) ? 2 : (flags & F_middlegame) ? 1 : 0;
 
-    add_castling(&ml, s, flags, o_all, hist[0]);
+    quiet_collector q;
+    auto add = [&q](uint32_t mv, uint32_t key) { q.add(mv, key); };
 
-    // Knights, bishops, rooks, queens.
+    {
+        uint32_t castling[2];
+        const int n = castling_words(s, flags, o_all, castling);
+        for (int i = 0; i < n; ++i) add(castling[i], hist[0]);
+    }
+
+    // Knights, bishops, rooks, queens. The masks are read as their start-up
+    // contents, which is what the restore above has just put back.
     const uint64_t s_pawn_king = bt.atkP[s] | bt.atkK[s];
     const uint64_t s_line_movers = bt.atkWall[s] | bt.atkHall[s];  // own rook/queen attacks
     const uint64_t s_diag_movers = bt.atkGall[s] | bt.atkHall[s];  // own bishop/queen attacks
     const uint64_t o_rooks_queens = pos.brdW[o] | pos.brdH[o];
     for (int cls = KNIGHT; cls <= QUEEN; ++cls) {
         const class_list cl = class_list_of(bt, s, cls);
+        if (cl.count == 0) continue;
         uint64_t other_defenders;  // own pieces outside the mover's class
         uint64_t lower_attacked;   // A: the mover stands attacked by a lower piece
         int pen;
@@ -407,12 +538,15 @@ void gen_quiets() {
         const int ov = order_value[cls];
         const int half = (16 - pref_weight[cls]) / 2;
         const int quarter = (16 - pref_weight[cls]) / 4;
-        const int8_t* m = pref_piece_mask(cls, s, flags);
+        const uint64_t m = pref_startup[piece_mask_index(cls, s, flags)];
         const uint32_t kind = quiet_kind[cls];
+        // Score bytes of the moves to safe squares when nothing is threatened.
+        const uint32_t safe_pref = MV_GOOD | quiet_score_byte(half);
+        const uint32_t safe_plain = MV_GOOD | quiet_score_byte(-half);
 
         for (int i = count - 1; i >= 0; --i) {
             const int from = cl.fld[i];
-            const int a_adj = (lower_attacked & sqbit[from]) ? ov / 2 : 0;
+            const int a_adj = bit_at(lower_attacked, from) ? ov / 2 : 0;
             // X: the piece already attacks something big from where it stands.
             uint64_t x_targets;
             switch (cls) {
@@ -421,49 +555,53 @@ void gen_quiets() {
                 case ROOK: x_targets = cl.atk[i] & pos.brdH[o]; break;
                 default: x_targets = cl.atk[i] & pos.brdH[o] & ~o_all; break;
             }
+            const uint32_t from_word = move_word(kind, from, 0) | side_bit;
+            // Safe moves of an unthreatened side, or of the threatened piece.
+            const bool free_to_move = threat == 0 || from == threat_sq;
             for (uint64_t b = cl.atk[i] & empty; b; b = clear_lowest(b)) {
                 const int to = lowest_sq(b);
-                const uint32_t w = move_word(kind, from, to) | side_bit;
+                const uint32_t w = from_word | (static_cast<uint32_t>(to) << MV_TO_SHIFT);
+                if (!bit_at(o_all, to)) {
+                    if (free_to_move)
+                        add(w | (bit_at(m, to) ? safe_pref : safe_plain), hist[from + 64 * to]);
+                    else
+                        add(w | MV_BAD | quiet_score_byte(-ov + a_adj), hist[from + 64 * to]);
+                    continue;
+                }
                 uint32_t bit;
                 int score;
-                if (!(o_all & sqbit[to])) {
-                    if (threat == 0 || from == threat_sq) {
-                        bit = MV_GOOD;
-                        score = m[to] ? half : -half;
-                    } else {
-                        bit = MV_BAD;
-                        score = -ov + a_adj;
-                    }
+                bool exchange = bit_at(other_defenders, to) != 0;
+                if (!exchange) {
+                    // Undefended but for a slider of the same kind behind the
+                    // mover, which follows it onto the square.
+                    const uint8_t lk = line_kind[to][from];
+                    const uint64_t beyond = line_beyond[to][from];
+                    if (lk == LINE_RANK || lk == LINE_FILE)
+                        exchange = bit_at(s_line_movers, from) && (beyond & (own_rooks | own_queens));
+                    else if (lk == LINE_DIAG_L || lk == LINE_DIAG_R)
+                        exchange = bit_at(s_diag_movers, from) && (beyond & (own_bishops | own_queens));
+                }
+                if (!exchange) {
+                    bit = MV_BAD;
+                    score = -pen - ov;
                 } else {
-                    bool exchange = (other_defenders & sqbit[to]) != 0;
-                    if (!exchange) {
-                        // Undefended but for a slider of the same kind behind the
-                        // mover, which follows it onto the square.
-                        const uint8_t lk = line_kind[to][from];
-                        const uint64_t beyond = line_beyond[to][from];
-                        if (lk == LINE_RANK || lk == LINE_FILE)
-                            exchange = (s_line_movers & sqbit[from]) &&
-                                       (beyond & (own_rooks | own_queens));
-                        else if (lk == LINE_DIAG_L || lk == LINE_DIAG_R)
-                            exchange = (s_diag_movers & sqbit[from]) &&
-                                       (beyond & (own_bishops | own_queens));
-                    }
-                    if (!exchange) {
+                    int sx = see(w);
+                    if (s == BLK) sx = -sx;
+                    const int d = sx / 200;
+                    if (sx < 0) {
                         bit = MV_BAD;
-                        score = -pen - ov;
+                        score = 4 * (d < -5 ? -5 : d);
+                        if (threat) score += -pen - ov + a_adj;
+                    } else if (threat == 0) {
+                        bit = 0;
+                        score = bit_at(m, to) ? d + quarter : d - half;
                     } else {
-                        int sx = see(w);
-                        if (s == BLK) sx = -sx;
-                        const int d = sx / 200;
-                        if (sx < 0) {
-                            bit = MV_BAD;
-                            score = 4 * (d < -5 ? -5 : d);
-                            if (threat) score += -pen - ov + a_adj;
-                        } else if (threat == 0) {
-                            bit = 0;
-                            score = m[to] ? d + quarter : d - half;
-                        } else if (from == threat_sq || x_targets ||
-                                   gives_check(w, &enemy_king)) {
+                        bool answers = from == threat_sq || x_targets;
+                        if (!answers) {
+                            fill_trgtk(&enemy_king, pos.ksq[o], o);
+                            answers = gives_check(w, &enemy_king) != 0;
+                        }
+                        if (answers) {
                             bit = MV_GOOD;
                             score = d + 5;
                         } else {
@@ -472,18 +610,23 @@ void gen_quiets() {
                         }
                     }
                 }
-                append_move(ml.NCP, ml.ncp_cnt, w | bit | quiet_score_byte(score),
-                            hist[from + 64 * to]);
+                add(w | bit | quiet_score_byte(score), hist[from + 64 * to]);
             }
         }
     }
 
     // Pawn pushes: double steps, then single steps (not onto the last rank:
     // promotions come from gen_captures), each from the highest square down.
+    // Every condition of the push table is a set of to-squares, taken bit by
+    // bit; the enemy pawns attacking a square are counted through the two
+    // diagonals they attack along.
     {
-        const int8_t* m = pref_pawn_mask(s, flags, pos.ksq[s]);
-        const uint64_t* enemy_pawn_from = s == WHT ? pawn_atk_w2 : pawn_atk_b2;
+        const uint64_t m = pref_startup[pawn_mask_index(s, flags, pos.ksq[s])];
         const uint64_t enemy_pawns = pos.brdP[o];
+        const uint64_t pawn_hit_a = s == WHT ? (enemy_pawns << 9) & ~FILE_A_BITS
+                                             : (enemy_pawns >> 9) & ~FILE_H_BITS;
+        const uint64_t pawn_hit_b = s == WHT ? (enemy_pawns << 7) & ~FILE_H_BITS
+                                             : (enemy_pawns >> 7) & ~FILE_A_BITS;
         const uint64_t own_pawn_cover = bt.atkP[s];
         const uint64_t u_o = bt.atkK[o] | bt.atkSall[o] | bt.atkGall[o] | bt.atkWall[o] |
                              bt.atkHall[o];
@@ -496,15 +639,12 @@ void gen_quiets() {
             for (uint64_t b = sets[k]; b; b &= ~(1ull << highest_sq(b))) {
                 const int to = highest_sq(b);
                 const int from = to + backs[k];
-                const uint64_t tb = sqbit[to];
-                const push_outcome r =
-                    push_score(m[to] != 0, popcnt64(enemy_pawn_from[to] & enemy_pawns),
-                               (own_pawn_cover & tb) != 0, (u_o & tb) != 0, (u_s & tb) != 0,
-                               (s_line_movers & sqbit[from]) != 0);
-                append_move(ml.NCP, ml.ncp_cnt,
-                            move_word(MK_PUSH, from, to) | side_bit | r.bit |
-                                quiet_score_byte(r.score),
-                            hist[from + 64 * to]);
+                const int idx = 48 * bit_at(m, to) + 16 * (bit_at(pawn_hit_a, to) + bit_at(pawn_hit_b, to)) +
+                                8 * bit_at(own_pawn_cover, to) + 4 * bit_at(u_o, to) +
+                                2 * bit_at(u_s, to) + bit_at(s_line_movers, from);
+                const push_outcome r = pawn_push_lut.e[idx];
+                add(move_word(MK_PUSH, from, to) | side_bit | r.bit | quiet_score_byte(r.score),
+                    hist[from + 64 * to]);
             }
         }
     }
@@ -516,10 +656,15 @@ void gen_quiets() {
         const uint32_t sb = quiet_score_byte(king_score[phase]);
         for (uint64_t b = bt.atkK[s] & empty & ~o_all; b; b = clear_lowest(b)) {
             const int to = lowest_sq(b);
-            append_move(ml.NCP, ml.ncp_cnt, move_word(MK_K, from, to) | side_bit | MV_GOOD | sb,
-                        hist[from + 64 * to]);
+            add(move_word(MK_K, from, to) | side_bit | MV_GOOD | sb, hist[from + 64 * to]);
         }
     }
 
-    sort_by_key(ml.NCP, ml.ncp_cnt);
+    if (ml.ncp_cnt == 0) {
+        ml.ncp_cnt = q.finish(ml.NCP);
+    } else {
+        // Moves already in the list take part in the order too.
+        q.append_to(ml);
+        sort_by_key(ml.NCP, ml.ncp_cnt);
+    }
 }

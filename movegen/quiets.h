@@ -11,34 +11,37 @@
 // One byte per square, 1 = preferred destination. gen_quiets scores with the
 // start-up contents (it restores them from the backups on every call);
 // gen_quiets_mid rewrites single entries and sees its own changes until then.
-extern int8_t pref_pawn_w_open[64];
-extern int8_t pref_pawn_b_open[64];
-extern int8_t pref_pawn_w_mid_keh[64];
-extern int8_t pref_pawn_w_mid_kad[64];
-extern int8_t pref_pawn_b_mid_keh[64];
-extern int8_t pref_pawn_b_mid_kad[64];
-extern int8_t pref_pawn_w_end[64];
-extern int8_t pref_pawn_b_end[64];
-extern int8_t pref_knight_w_open[64];
-extern int8_t pref_knight_b_open[64];
-extern int8_t pref_knight_w[64];
-extern int8_t pref_knight_b[64];
-extern int8_t pref_bishop_w_open[64];
-extern int8_t pref_bishop_b_open[64];
-extern int8_t pref_bishop_w[64];
-extern int8_t pref_bishop_b[64];
-extern int8_t pref_rook_w_open[64];
-extern int8_t pref_rook_b_open[64];
-extern int8_t pref_rook_w_mid[64];
-extern int8_t pref_rook_b_mid[64];
-extern int8_t pref_rook_w_end[64];
-extern int8_t pref_rook_b_end[64];
-extern int8_t pref_queen_w_open[64];
-extern int8_t pref_queen_b_open[64];
-extern int8_t pref_queen_w[64];
-extern int8_t pref_queen_b[64];
-
+// The live masks are one block, in the order of pref_masks, so that the
+// restore is a single copy; each is also reached by its own name.
 constexpr int PREF_MASKS = 26;
+extern int8_t pref_live[PREF_MASKS][64];
+extern int8_t (&pref_pawn_w_open)[64];
+extern int8_t (&pref_pawn_b_open)[64];
+extern int8_t (&pref_pawn_w_mid_keh)[64];
+extern int8_t (&pref_pawn_w_mid_kad)[64];
+extern int8_t (&pref_pawn_b_mid_keh)[64];
+extern int8_t (&pref_pawn_b_mid_kad)[64];
+extern int8_t (&pref_pawn_w_end)[64];
+extern int8_t (&pref_pawn_b_end)[64];
+extern int8_t (&pref_knight_w_open)[64];
+extern int8_t (&pref_knight_b_open)[64];
+extern int8_t (&pref_knight_w)[64];
+extern int8_t (&pref_knight_b)[64];
+extern int8_t (&pref_bishop_w_open)[64];
+extern int8_t (&pref_bishop_b_open)[64];
+extern int8_t (&pref_bishop_w)[64];
+extern int8_t (&pref_bishop_b)[64];
+extern int8_t (&pref_rook_w_open)[64];
+extern int8_t (&pref_rook_b_open)[64];
+extern int8_t (&pref_rook_w_mid)[64];
+extern int8_t (&pref_rook_b_mid)[64];
+extern int8_t (&pref_rook_w_end)[64];
+extern int8_t (&pref_rook_b_end)[64];
+extern int8_t (&pref_queen_w_open)[64];
+extern int8_t (&pref_queen_b_open)[64];
+extern int8_t (&pref_queen_w)[64];
+extern int8_t (&pref_queen_b)[64];
+
 // The 26 live masks in the order above, and their start-up backups.
 extern int8_t* const pref_masks[PREF_MASKS];
 extern int8_t pref_backup[PREF_MASKS][64];
@@ -60,7 +63,7 @@ extern const int8_t pref_weight[6];
 
 // ---- Generation -------------------------------------------------------------
 // Appends the quiet moves of the side to move to movlist[ply].NCP at its count
-// and sorts the whole list with sort_by_key. Needs btbat[ply] (and check_info
+// and sorts the whole list as sort_by_key does. Needs btbat[ply] (and check_info
 // at this ply, for see); the side to move must not be in check.
 void gen_quiets();
 
@@ -101,5 +104,37 @@ inline push_outcome push_score(bool m, int n, bool pd, bool ea, bool od, bool xr
 }
 
 // MV_CHECK when the piece of the move, on the move's to-square, attacks the
-// king the record was built for (direct checks only); else 0.
-uint32_t gives_check(uint32_t move, const trgtk_t* rec);
+// king the record was built for (direct checks only); else 0. The mover's
+// class is kind_class of the kind: promotions and pushes count as pawn moves,
+// castling as a king move, which never checks.
+namespace quiets_detail {
+// By move kind, the record's sets the mover checks from: bit 0 pawn, 1
+// knight, 2 diagonals, 3 rank and file (a queen both), 0 for the king and
+// the kinds without a mover.
+constexpr uint8_t check_sets_of(uint32_t kind) {
+    if ((kind >= MK_PxH && kind <= MK_PSxS) || (kind >= MK_PH && kind <= MK_PUSH)) return 1;
+    if ((kind >= MK_SxH && kind <= MK_SxP) || kind == MK_S) return 2;
+    if ((kind >= MK_GxH && kind <= MK_GxP) || kind == MK_G) return 4;
+    if ((kind >= MK_WxH && kind <= MK_WxP) || kind == MK_W) return 8;
+    if ((kind >= MK_HxH && kind <= MK_HxP) || kind == MK_H) return 12;
+    return 0;
+}
+struct check_set_table {
+    uint8_t v[NUM_KINDS];
+};
+constexpr check_set_table make_check_sets() {
+    check_set_table t{};
+    for (int k = 0; k < NUM_KINDS; ++k) t.v[k] = check_sets_of(static_cast<uint32_t>(k));
+    return t;
+}
+inline constexpr check_set_table check_sets = make_check_sets();
+inline uint64_t when(unsigned bit) { return 0 - static_cast<uint64_t>(bit & 1); }
+}  // namespace quiets_detail
+
+inline uint32_t gives_check(uint32_t move, const trgtk_t* rec) {
+    using namespace quiets_detail;
+    const unsigned sets = check_sets.v[move & MV_KIND];
+    const uint64_t from_squares = (rec->brdchkP & when(sets)) | (rec->brdchkS & when(sets >> 1)) |
+                                  (rec->brdchkG & when(sets >> 2)) | (rec->brdchkW & when(sets >> 3));
+    return static_cast<uint32_t>((from_squares >> mv_to(move)) & 1) * MV_CHECK;
+}

@@ -172,21 +172,24 @@ void add_pawn_pushes(movlist_t* list, uint64_t to_squares, int side, int from_of
                      const int8_t* mask, const uint64_t* u, uint64_t rq_atk, const btbat_t* bt,
                      uint32_t side_bit) {
     const int o = side ^ 1;
-    // The squares from which an enemy pawn attacks a square are those a pawn
-    // of the own colour would attack from it.
-    const uint64_t* enemy_pawn_from = side == WHT ? pawn_atk_w2 : pawn_atk_b2;
+    // The enemy pawns attacking a square, counted through the two diagonals
+    // they attack along (pawns toward White's side for a White push).
+    constexpr uint64_t FILE_A = 0x0101010101010101ull;
+    constexpr uint64_t FILE_H = 0x8080808080808080ull;
     const uint64_t enemy_pawns = pos.brdP[o];
+    const uint64_t hit_a = side == WHT ? (enemy_pawns << 9) & ~FILE_A : (enemy_pawns >> 9) & ~FILE_H;
+    const uint64_t hit_b = side == WHT ? (enemy_pawns << 7) & ~FILE_H : (enemy_pawns >> 7) & ~FILE_A;
+    const uint64_t own_pawn_cover = bt->atkP[side];
     const uint32_t* hist = history_bank(side, pos.ply);
     while (to_squares) {
         const int to = highest_sq(to_squares);
         to_squares &= sqclr[to];
         const int from = to + from_offset;
         if (from < 0 || from > 63) continue;
-        const uint64_t tb = sqbit[to];
+        const auto at = [to](uint64_t b) { return ((b >> to) & 1) != 0; };
         const push_outcome r =
-            push_score(mask[to] != 0, popcnt64(enemy_pawn_from[to] & enemy_pawns),
-                       (bt->atkP[side] & tb) != 0, (u[o] & tb) != 0, (u[side] & tb) != 0,
-                       (rq_atk & sqbit[from]) != 0);
+            push_score(mask[to] != 0, static_cast<int>(at(hit_a)) + static_cast<int>(at(hit_b)),
+                       at(own_pawn_cover), at(u[o]), at(u[side]), ((rq_atk >> from) & 1) != 0);
         // Rook pawns: a small nudge, they open a file without loosening the
         // centre.
         const int file = sq_file(to);

@@ -26,60 +26,38 @@ constexpr int SWAP_MAX = 38;
 
 constexpr int PINNED_MOVER = 3600;
 
+// The lines along which a piece of each class, leaving its square, can
+// uncover a slider behind it (line_kind bits): pawns and bishops the
+// diagonals, rooks the rank and file, queens all four; knights and kings
+// none. A pawn that only pushes also looks along its file (and rank).
+constexpr uint8_t DIAGONALS = LINE_DIAG_L | LINE_DIAG_R;
+constexpr uint8_t STRAIGHTS = LINE_RANK | LINE_FILE;
+constexpr uint8_t xray_lines[6] = {DIAGONALS, 0, DIAGONALS, STRAIGHTS, DIAGONALS | STRAIGHTS, 0};
+
 struct exchange {
     uint64_t atk[2][6];   // attackers of the destination by side and class
     uint64_t all[2];      // their union per side
-    int next[2];          // least class that may still hold an attacker
+    int next[2];          // no attacker below this class
     uint64_t hidden;      // squares not yet counted as attackers
     uint64_t straight;    // rooks and queens of both sides
     uint64_t diagonal;    // bishops and queens of both sides
 };
 
-// A piece of class `cls` has just left `s`: the slider behind it on the
-// line toward `to`, if any and not yet counted, joins its side's attackers.
-inline void add_xray(exchange& ex, int to, int s, int cls) {
-    const int lk = line_kind[to][s];
+// A piece that may uncover along `lines` has just left `s`: the slider
+// behind it on the line toward `to`, if any and not yet counted, joins its
+// side's attackers. The look from s along their common line, cut to the
+// part beyond s, meets at most one piece.
+inline __attribute__((always_inline)) void add_xray(exchange& ex, int to, int s, unsigned lines) {
+    const unsigned lk = line_kind[to][s];
+    if (!(lk & lines)) return;
     uint64_t look;
-    uint64_t sliders;
-    switch (cls) {
-        case PAWN:
-        case BISHOP:
-            look = lk == LINE_DIAG_R ? diag45r_attacks(s, pos.brd45r)
-                                     : diag45l_attacks(s, pos.brd45l);
-            sliders = ex.diagonal;
-            break;
-        case ROOK:
-            look = lk == LINE_FILE ? file_attacks(s, pos.brd90l)
-                                   : rank_attacks(s, pos.brd);
-            sliders = ex.straight;
-            break;
-        case QUEEN:
-            switch (lk) {
-                case LINE_RANK:
-                    look = rank_attacks(s, pos.brd);
-                    sliders = ex.straight;
-                    break;
-                case LINE_FILE:
-                    look = file_attacks(s, pos.brd90l);
-                    sliders = ex.straight;
-                    break;
-                case LINE_DIAG_L:
-                    look = diag45l_attacks(s, pos.brd45l);
-                    sliders = ex.diagonal;
-                    break;
-                case LINE_DIAG_R:
-                    look = diag45r_attacks(s, pos.brd45r);
-                    sliders = ex.diagonal;
-                    break;
-                default:
-                    return;
-            }
-            break;
-        default:   // knights and kings uncover nothing
-            return;
+    switch (lk) {
+        case LINE_RANK: look = rank_attacks(s, pos.brd) & ex.straight; break;
+        case LINE_FILE: look = file_attacks(s, pos.brd90l) & ex.straight; break;
+        case LINE_DIAG_L: look = diag45l_attacks(s, pos.brd45l) & ex.diagonal; break;
+        default: look = diag45r_attacks(s, pos.brd45r) & ex.diagonal; break;
     }
-    // The look along one line beyond s meets at most one piece.
-    const uint64_t found = look & line_beyond[to][s] & sliders & ex.hidden;
+    const uint64_t found = look & line_beyond[to][s] & ex.hidden;
     if (!found) return;
     ex.hidden &= ~found;
     const int side = (found & pos.brdBC[WHT]) ? WHT : BLK;
@@ -132,19 +110,14 @@ int see(uint32_t move) {
     ex.atk[WHT][PAWN] = pos.brdP[WHT] & pawn_atk_b2[to];
     ex.atk[BLK][PAWN] = pos.brdP[BLK] & pawn_atk_w2[to];
     for (int side = WHT; side <= BLK; ++side) {
-        ex.atk[side][KNIGHT] = pos.brdS[side] & knight_atk[to];
-        ex.atk[side][BISHOP] = pos.brdG[side] & diagonal_lines;
-        ex.atk[side][ROOK] = pos.brdW[side] & straight_lines;
-        ex.atk[side][QUEEN] = pos.brdH[side] & (straight_lines | diagonal_lines);
-        ex.atk[side][KING] = pos.brdK[side] & king_atk[to];
-        uint64_t all = 0;
-        int next = KING;
-        for (int cls = KING; cls >= PAWN; --cls) {
-            if (ex.atk[side][cls]) next = cls;
-            all |= ex.atk[side][cls];
-        }
-        ex.all[side] = all;
-        ex.next[side] = next;
+        uint64_t* a = ex.atk[side];
+        a[KNIGHT] = pos.brdS[side] & knight_atk[to];
+        a[BISHOP] = pos.brdG[side] & diagonal_lines;
+        a[ROOK] = pos.brdW[side] & straight_lines;
+        a[QUEEN] = pos.brdH[side] & (straight_lines | diagonal_lines);
+        a[KING] = pos.brdK[side] & king_atk[to];
+        ex.all[side] = a[PAWN] | a[KNIGHT] | a[BISHOP] | a[ROOK] | a[QUEEN] | a[KING];
+        ex.next[side] = PAWN;
     }
     ex.hidden = ~(ex.all[WHT] | ex.all[BLK]);
     ex.straight = pos.brdW[WHT] | pos.brdW[BLK] | pos.brdH[WHT] | pos.brdH[BLK];
@@ -155,8 +128,9 @@ int see(uint32_t move) {
     int at_risk = stm == WHT ? -piece_value[mover] : piece_value[mover];
     ex.atk[stm][mover] &= sqclr[from];
     ex.all[stm] &= sqclr[from];
-    add_xray(ex, to, from, mover);
-    if (mover == PAWN && victim_class[kind] > QUEEN) add_xray(ex, to, from, ROOK);
+    unsigned lines = xray_lines[mover];
+    if (mover == PAWN && victim_class[kind] > QUEEN) lines |= STRAIGHTS;
+    add_xray(ex, to, from, lines);
 
     int list[SWAP_MAX];
     list[0] = 0;
@@ -164,6 +138,7 @@ int see(uint32_t move) {
     int n = 2;
     int side = stm ^ 1;
     while (ex.all[side]) {
+        // The least valuable attacker; within a class the highest square.
         int cls = ex.next[side];
         while (!ex.atk[side][cls]) ++cls;
         ex.next[side] = cls;
@@ -180,7 +155,7 @@ int see(uint32_t move) {
             if (!ex.all[side ^ 1]) list[n++] = balance;
             break;
         }
-        add_xray(ex, to, sq, cls);
+        add_xray(ex, to, sq, xray_lines[cls]);
         side ^= 1;
         list[n++] = balance;
     }

@@ -9,7 +9,7 @@
 // both.
 //
 // Moves are made with the engine's make routines; the position is set up
-// afresh from its FEN text before the ply limit, so games may run past it. Header-only, like tests/perft.h, so that the
+// afresh from its FEN text before the ply limit, so games may run past it. Header-only, like tests/movegen/perft.h, so that the
 // benchmark can use it. Main thread only; it overwrites `pos`.
 
 #include <cstdint>

@@ -107,6 +107,32 @@ TEST_F(Quiets, StartPositionOrder) {
     }
 }
 
+// The generator orders its own moves as they go in; moves already in the
+// list when it is called take part in the order as sort_by_key would place
+// them: first among equals.
+TEST_F(Quiets, MovesAlreadyInTheListAreSortedWithTheNewOnes) {
+    for (int i = 0; i < 4096; ++i) history[WHT][0][i] = static_cast<uint32_t>(i % 3);
+    ASSERT_TRUE(prepare_fen("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"));
+    gen_quiets();
+    const std::vector<movent> alone(ml().NCP, ml().NCP + ml().ncp_cnt);
+    ASSERT_GT(alone.size(), 10u);
+    // One entry above every quiet score, one tying with a generated move.
+    const movent before[2] = {{0xC8000000u | 7u, 0u}, {alone[5].mv ^ MV_CAPT, alone[5].key}};
+    std::vector<movent> want(before, before + 2);
+    want.insert(want.end(), alone.begin(), alone.end());
+    sort_by_key(want.data(), static_cast<int>(want.size()));
+
+    ml().NCP[0] = before[0];
+    ml().NCP[1] = before[1];
+    ml().ncp_cnt = 2;
+    gen_quiets();
+    ASSERT_EQ(ml().ncp_cnt, static_cast<int>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(ml().NCP[i].mv, want[i].mv) << i;
+        EXPECT_EQ(ml().NCP[i].key, want[i].key) << i;
+    }
+}
+
 TEST_F(Quiets, BlackStartPositionMirrorsTheScores) {
     ASSERT_TRUE(prepare_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
     gen_quiets();
@@ -406,6 +432,25 @@ TEST_F(Quiets, GivesCheckByKind) {
     for (const row& r : rows) {
         SCOPED_TRACE(name(r.move));
         EXPECT_EQ(gives_check(r.move, &rec), r.check ? MV_CHECK : 0u);
+    }
+}
+
+// Every kind checks from the set of its mover's class (kind_class), the
+// kinds without a mover from none.
+TEST_F(Quiets, GivesCheckFollowsTheMoverOfEveryKind) {
+    trgtk_t rec{};
+    rec.brdchkP = sqbit[SQ_A1];
+    rec.brdchkS = sqbit[SQ_B1];
+    rec.brdchkG = sqbit[SQ_C1];
+    rec.brdchkW = sqbit[SQ_D1];
+    const int squares[4] = {SQ_A1, SQ_B1, SQ_C1, SQ_D1};  // P, S, G, W
+    for (uint32_t kind = 0; kind < NUM_KINDS; ++kind) {
+        const int cls = kind_class[kind];
+        for (int k = 0; k < 4; ++k) {
+            const bool checks = cls == k || (cls == QUEEN && (k == BISHOP || k == ROOK));
+            EXPECT_EQ(gives_check(mw(kind, SQ_H8, squares[k]), &rec), checks ? MV_CHECK : 0u)
+                << "kind " << kind << " to " << sqname[squares[k]];
+        }
     }
 }
 
