@@ -9,13 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
 #include "eval/eval_hash.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
+#include "game/root_setup.h"
 #include "search/hash_tables.h"
 
 namespace {

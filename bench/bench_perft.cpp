@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "board/fen.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
+#include "game/root_setup.h"
 #include "tests/movegen/perft.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
 #include "eval/eval_hash.h"
 #include "eval/eval_tables.h"
 #include "eval/pawn_hash.h"
 #include "game/command_line.h"
+#include "game/root_setup.h"
 #include "movegen/quiets.h"
 #include "search/hash_tables.h"
 #include "search/history.h"

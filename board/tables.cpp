@@ -1,9 +1,8 @@
 #include "board/tables.h"
 
-#include "board/move.h"
 #include "board/make_unmake.h"
+#include "board/move.h"
 #include "board/zobrist.h"
-#include "movegen/quiets.h"
 
 // ---------------------------------------------------------- fixed data
 
@@ -384,6 +383,4 @@ void init_tables() {
     init_make_tables();
     build_line_beyond();
     build_reach_tab();
-    // Backup of the quiet-move generator's 26 ordering masks, last.
-    save_pref_masks();
 }

@@ -8,8 +8,8 @@
 
 #include "book/book_files.h"
 #include "book/pgn_import.h"
-#include "game/command_line.h"
-#include "game/log_files.h"
+#include "platform/file_options.h"
+#include "platform/log_files.h"
 
 namespace {
 

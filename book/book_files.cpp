@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "book/book_position.h"
-#include "game/command_line.h"
-#include "game/log_files.h"
+#include "platform/file_options.h"
+#include "platform/log_files.h"
 #include "platform/paths.h"
 
 static_assert(sizeof(off_t) >= 8, "book offsets need 64-bit file positions");

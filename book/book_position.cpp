@@ -8,7 +8,7 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "board/zobrist.h"
-#include "game/log_files.h"
+#include "platform/log_files.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "book/book_files.h"
 #include "book/book_layout.h"
 #include "book/move_choice.h"
-#include "game/command_parser.h"
-#include "game/log_files.h"
+#include "platform/log_files.h"
+#include "search/root_lists.h"
 
 opn_state_t opn_state = OPN_ST_CLOSED;
 book_position opn_position;

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "book/book_files.h"
-#include "game/log_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/log_files.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "book/book_files.h"
 #include "book/index_sorter.h"
 #include "book/pgn_move.h"
-#include "game/command_line.h"
-#include "game/log_files.h"
 #include "platform/console.h"
+#include "platform/file_options.h"
 #include "platform/files.h"
+#include "platform/log_files.h"
 
 pgn_move_hook_fn pgn_move_hook = nullptr;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "board/tables.h"
-#include "game/log_files.h"
+#include "platform/log_files.h"
 
 namespace {
 

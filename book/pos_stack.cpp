@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/log_files.h"
+#include "platform/log_files.h"
 
 pos_stack_node* pos_stack = nullptr;
 int pos_stack_refuse_alloc = 0;

@@ -3,12 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "board/move_notation.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "diag/canvas.h"
 #include "diag/dump_text.h"
 #include "diag/position_dumps.h"
-#include "game/move_notation.h"
 #include "movegen/attacks.h"
 
 namespace {

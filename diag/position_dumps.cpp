@@ -5,8 +5,8 @@
 #include "book/book_files.h"
 #include "book/book_position.h"
 #include "diag/dump_text.h"
-#include "game/log_files.h"
 #include "platform/console.h"
+#include "platform/log_files.h"
 
 namespace {
 

@@ -15,23 +15,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/edit_position.h"
 #include "board/move.h"
 #include "board/position.h"
 #include "board/repetition.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "book/book_files.h"
 #include "book/book_probe.h"
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
+#include "game/edit_position.h"
 #include "game/game_record.h"
-#include "game/log_files.h"
-#include "game/output.h"
+#include "game/root_setup.h"
 #include "game/self_test_scripts.h"
 #include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/log_files.h"
+#include "platform/output.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
 

@@ -5,29 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/log_files.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/log_files.h"
 #include "search/hash_tables.h"
-
-namespace {
-
-// The initial directories; writable, since the trim edits a value in place.
-char default_idx_dir[] = ".";
-char default_dat_dir[] = ".";
-char default_log_dir[] = ".";
-
-}  // namespace
 
 int ht_given = 0;
 int show_usage = 0;
 int exit_after_usage = 0;
 int add_pgn_mode = 0;
-char* pgn_file = nullptr;
-int pgn_depth = 16;
-char* idx_dir = default_idx_dir;
-char* dat_dir = default_dat_dir;
-char* log_dir = default_log_dir;
 int sort_mode = 0;
 int kibitz_on_ics = 0;
 int clear_after_move = 1;
@@ -58,10 +44,6 @@ void option_error(const char* text) {
     log_error(text + 1, 1);
     show_usage = 1;
     exit_after_usage = 1;
-}
-
-bool is_default_dir(const char* p) {
-    return p == default_idx_dir || p == default_dat_dir || p == default_log_dir;
 }
 
 // Replaces *slot by a fresh copy of value. An allocation failure ends the
@@ -219,22 +201,11 @@ void parse_command_line(int argc, char** argv) {
 }
 
 void reset_command_line_options() {
-    if (pgn_file != nullptr) free(pgn_file);
-    if (!is_default_dir(idx_dir)) free(idx_dir);
-    if (!is_default_dir(dat_dir)) free(dat_dir);
-    if (!is_default_dir(log_dir)) free(log_dir);
-    strcpy(default_idx_dir, ".");
-    strcpy(default_dat_dir, ".");
-    strcpy(default_log_dir, ".");
+    reset_file_options();
     ht_given = 0;
     show_usage = 0;
     exit_after_usage = 0;
     add_pgn_mode = 0;
-    pgn_file = nullptr;
-    pgn_depth = 16;
-    idx_dir = default_idx_dir;
-    dat_dir = default_dat_dir;
-    log_dir = default_log_dir;
     sort_mode = 0;
     kibitz_on_ics = 0;
     clear_after_move = 1;

@@ -14,17 +14,13 @@
 // time_move_choice, which the search reads, is declared with the search's
 // settings.
 
+#include "platform/file_options.h"  // the folders and files it names
 #include "search/search_control.h"
 
 extern int ht_given;
 extern int show_usage;
 extern int exit_after_usage;
 extern int add_pgn_mode;
-extern char* pgn_file;
-extern int pgn_depth;
-extern char* idx_dir;
-extern char* dat_dir;
-extern char* log_dir;
 extern int sort_mode;
 extern int kibitz_on_ics;
 extern int clear_after_move;

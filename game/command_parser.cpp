@@ -7,19 +7,19 @@
 #include <cstring>
 #include <mutex>
 
-#include "board/edit_position.h"
 #include "board/fen.h"
 #include "board/move.h"
+#include "board/move_notation.h"
 #include "board/release.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
 #include "game/command_executor.h"
 #include "game/command_line.h"
 #include "game/command_mailbox.h"
-#include "game/log_files.h"
-#include "game/move_notation.h"
-#include "game/output.h"
-#include "game/root_lists.h"
+#include "game/edit_position.h"
+#include "platform/log_files.h"
+#include "platform/output.h"
+#include "search/root_lists.h"
 #include "search/search_control.h"
 
 std::atomic<int> ctl_edit{0};
@@ -292,25 +292,6 @@ int parse_command() {
     default:
         return 1;
     }
-}
-
-uint32_t find_move_by_text(const char* text) {
-    std::lock_guard<std::recursive_mutex> hold(root_lists_mutex);
-    // While pondering the board holds the guessed reply; the opponent's moves
-    // are those of the position before it.
-    const movlist_t& ml = ctl_pondering.load() != 0 ? prev_root_list : root_list;
-    const struct {
-        const movent* moves;
-        int32_t count;
-        int capacity;
-    } lists[3] = {{ml.CP1, ml.cp1_cnt, CP1_CAP}, {ml.CP2, ml.cp2_cnt, CP2_CAP}, {ml.NCP, ml.ncp_cnt, NCP_CAP}};
-    char coord[MOVE_TEXT_SIZE];
-    for (const auto& l : lists) {
-        const int n = l.count < 0 ? 0 : l.count > l.capacity ? l.capacity : l.count;
-        for (int i = 0; i < n; ++i)
-            if (strcmp(move2coord(l.moves[i].mv, coord, sizeof coord), text) == 0) return l.moves[i].mv & MV_IDENT;
-    }
-    return 0;
 }
 
 char* next_token(char* text) {

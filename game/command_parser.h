@@ -6,8 +6,8 @@
 // changes the game is left to the executor on the main thread.
 //
 // Input thread only, called by post_command with the mailbox lock held and
-// the slot free; it never touches pos. find_move_by_text is also called by the
-// main thread (the book, the per-move driver).
+// the slot free; it never touches pos. It looks moves up with
+// find_move_by_text (search/root_lists.h).
 #include <atomic>
 #include <cstdint>
 
@@ -23,12 +23,6 @@ extern std::atomic<int> ctl_ics;
 // Returns 1 when the main thread must run the entry, 0 when the line has been
 // dealt with here.
 int parse_command();
-
-// The root move whose coordinate text is `text` (CP1, CP2, then NCP of
-// prev_root_list while pondering, else of root_list), masked to its low 19
-// bits; 0 when there is none. Holds root_lists_mutex while it chooses the
-// list and searches it.
-uint32_t find_move_by_text(const char* text);
 
 // A tokenizer whose only delimiter is the double quote: with a text it starts
 // on that text, with nullptr it goes on with the previous one. Leading quotes

@@ -4,9 +4,9 @@
 
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
-#include "game/log_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/log_files.h"
 #include "platform/threads.h"
 #include "search/search_control.h"
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "board/move.h"
+#include "board/move_notation.h"
 #include "board/position.h"
 #include "board/release.h"
 #include "board/tables.h"
@@ -21,14 +22,13 @@
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
 #include "game/game_record.h"
-#include "game/log_files.h"
-#include "game/move_notation.h"
-#include "game/output.h"
-#include "game/root_lists.h"
 #include "game/thinking_output.h"
 #include "game/time_allocation.h"
 #include "platform/clock.h"
+#include "platform/log_files.h"
+#include "platform/output.h"
 #include "search/iteration.h"
+#include "search/root_lists.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
 

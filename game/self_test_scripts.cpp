@@ -4,9 +4,9 @@
 
 #include "board/zobrist.h"
 #include "game/command_mailbox.h"
-#include "game/log_files.h"
-#include "game/output.h"
 #include "platform/clock.h"
+#include "platform/log_files.h"
+#include "platform/output.h"
 #include "platform/random.h"
 #include "platform/threads.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/move.h"
+#include "board/move_notation.h"
 #include "board/position.h"
 #include "board/release.h"
 #include "board/tables.h"
@@ -15,10 +16,9 @@
 #include "game/command_executor.h"
 #include "game/command_line.h"
 #include "game/command_parser.h"
-#include "game/log_files.h"
-#include "game/move_notation.h"
-#include "game/output.h"
 #include "platform/clock.h"
+#include "platform/log_files.h"
+#include "platform/output.h"
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/pv_table.h"

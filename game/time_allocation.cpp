@@ -13,7 +13,7 @@
 
 #include "game/command_executor.h"
 #include "game/game_record.h"
-#include "game/log_files.h"
+#include "platform/log_files.h"
 #include "search/search_control.h"
 
 int level_moves = 0;

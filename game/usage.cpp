@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "board/release.h"
-#include "game/output.h"
 #include "game/speed_index.h"
+#include "platform/output.h"
 
 namespace {
 

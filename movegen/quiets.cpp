@@ -8,9 +8,9 @@
 #include "board/tables.h"
 #include "movegen/attacks.h"
 #include "movegen/captures.h"
+#include "movegen/history_bank.h"
 #include "movegen/move_sort.h"
 #include "movegen/see.h"
-#include "search/history.h"
 
 // ------------------------------------------------------------ preference masks
 
@@ -100,34 +100,38 @@ constexpr uint64_t pref_startup[PREF_MASKS] = {
 #define PM_MASK(b) { PM_R(b, 0), PM_R(b, 1), PM_R(b, 2), PM_R(b, 3), \
                      PM_R(b, 4), PM_R(b, 5), PM_R(b, 6), PM_R(b, 7) }
 
-int8_t pref_live[PREF_MASKS][64] = {
-    PM_MASK(PAWN_W_OPEN),
-    PM_MASK(PAWN_B_OPEN),
-    PM_MASK(PAWN_W_MID_KEH),
-    PM_MASK(PAWN_W_MID_KAD),
-    PM_MASK(PAWN_B_MID_KEH),
-    PM_MASK(PAWN_B_MID_KAD),
-    PM_MASK(PAWN_W_END),
-    PM_MASK(PAWN_B_END),
-    PM_MASK(KNIGHT_W_OPEN),
-    PM_MASK(KNIGHT_B_OPEN),
-    PM_MASK(KNIGHT_W),
-    PM_MASK(KNIGHT_B),
-    PM_MASK(BISHOP_W_OPEN),
-    PM_MASK(BISHOP_B_OPEN),
-    PM_MASK(BISHOP_W),
-    PM_MASK(BISHOP_B),
-    PM_MASK(ROOK_W_OPEN),
-    PM_MASK(ROOK_B_OPEN),
-    PM_MASK(ROOK_W_MID),
-    PM_MASK(ROOK_B_MID),
-    PM_MASK(ROOK_W_END),
-    PM_MASK(ROOK_B_END),
-    PM_MASK(QUEEN_W_OPEN),
-    PM_MASK(QUEEN_B_OPEN),
-    PM_MASK(QUEEN_W),
+// The start-up contents of the 26 masks, in the order of pref_masks: the
+// live masks begin with them, and their backups keep them.
+#define PREF_STARTUP_MASKS \
+    PM_MASK(PAWN_W_OPEN), \
+    PM_MASK(PAWN_B_OPEN), \
+    PM_MASK(PAWN_W_MID_KEH), \
+    PM_MASK(PAWN_W_MID_KAD), \
+    PM_MASK(PAWN_B_MID_KEH), \
+    PM_MASK(PAWN_B_MID_KAD), \
+    PM_MASK(PAWN_W_END), \
+    PM_MASK(PAWN_B_END), \
+    PM_MASK(KNIGHT_W_OPEN), \
+    PM_MASK(KNIGHT_B_OPEN), \
+    PM_MASK(KNIGHT_W), \
+    PM_MASK(KNIGHT_B), \
+    PM_MASK(BISHOP_W_OPEN), \
+    PM_MASK(BISHOP_B_OPEN), \
+    PM_MASK(BISHOP_W), \
+    PM_MASK(BISHOP_B), \
+    PM_MASK(ROOK_W_OPEN), \
+    PM_MASK(ROOK_B_OPEN), \
+    PM_MASK(ROOK_W_MID), \
+    PM_MASK(ROOK_B_MID), \
+    PM_MASK(ROOK_W_END), \
+    PM_MASK(ROOK_B_END), \
+    PM_MASK(QUEEN_W_OPEN), \
+    PM_MASK(QUEEN_B_OPEN), \
+    PM_MASK(QUEEN_W), \
     PM_MASK(QUEEN_B),
-};
+
+int8_t pref_live[PREF_MASKS][64] = {PREF_STARTUP_MASKS};
+const int8_t pref_backup[PREF_MASKS][64] = {PREF_STARTUP_MASKS};
 
 int8_t (&pref_pawn_w_open)[64] = pref_live[0];
 int8_t (&pref_pawn_b_open)[64] = pref_live[1];
@@ -156,6 +160,7 @@ int8_t (&pref_queen_b_open)[64] = pref_live[23];
 int8_t (&pref_queen_w)[64] = pref_live[24];
 int8_t (&pref_queen_b)[64] = pref_live[25];
 
+#undef PREF_STARTUP_MASKS
 #undef PM_MASK
 #undef PM_R
 #undef PM_B
@@ -167,17 +172,6 @@ int8_t* const pref_masks[PREF_MASKS] = {
     pref_live[18], pref_live[19], pref_live[20], pref_live[21], pref_live[22], pref_live[23],
     pref_live[24], pref_live[25],
 };
-
-int8_t pref_backup[PREF_MASKS][64];
-
-void save_pref_masks() {
-    // The backups take the start-up contents themselves rather than the live
-    // masks, so a second init_tables after gen_quiets_mid has edited the live
-    // masks still saves the right data.
-    for (int m = 0; m < PREF_MASKS; ++m)
-        for (int sq = 0; sq < 64; ++sq)
-            pref_backup[m][sq] = static_cast<int8_t>((pref_startup[m] >> sq) & 1);
-}
 
 void restore_pref_masks() {
     static_assert(sizeof pref_live == sizeof pref_backup, "live masks and backups");

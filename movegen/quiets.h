@@ -44,10 +44,8 @@ extern int8_t (&pref_queen_b)[64];
 
 // The 26 live masks in the order above, and their start-up backups.
 extern int8_t* const pref_masks[PREF_MASKS];
-extern int8_t pref_backup[PREF_MASKS][64];
+extern const int8_t pref_backup[PREF_MASKS][64];
 
-// Saves the start-up contents of the masks into their backups (init_tables).
-void save_pref_masks();
 // Copies the backups back over the live masks.
 void restore_pref_masks();
 

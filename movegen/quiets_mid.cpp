@@ -5,8 +5,8 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "movegen/attacks.h"
+#include "movegen/history_bank.h"
 #include "movegen/quiets.h"
-#include "search/history.h"
 
 const int8_t pref_weight2[6] = {2, 6, 6, 14, 10, 16};
 

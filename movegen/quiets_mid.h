@@ -9,7 +9,9 @@
 
 #include "movegen/attack_record.h"
 #include "movegen/movlist.h"
-#include "search/ply_records.h"
+
+// The moved-piece masks of the search path (a per-ply record of pos).
+struct moved_masks_t;
 
 // A second weight of the preferred squares by class (P S G W H K), for the
 // score of moves to squares the opponent does not attack.

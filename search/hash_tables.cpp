@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "game/log_files.h"
 #include "platform/console.h"
 #include "platform/huge_pages.h"
+#include "platform/log_files.h"
 
 unsigned char* ht = nullptr;
 unsigned char* aux_table = nullptr;

@@ -4,9 +4,6 @@
 #include "board/position.h"
 #include "search/search_stats.h"
 
-uint32_t history[2][2][4096];
-int32_t iter_depth;
-
 namespace {
 
 // Moves that never earn history.

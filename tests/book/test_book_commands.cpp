@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/edit_position.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "book/book_layout.h"
+#include "game/edit_position.h"
 #include "tests/book/book_play_fixture.h"
 #include "tests/game/command_fixture.h"
 

@@ -12,9 +12,9 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "book/move_choice.h"
+#include "game/root_setup.h"
 #include "tests/book/book_play_fixture.h"
 
 namespace test_book_probe {

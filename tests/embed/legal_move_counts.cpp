@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "board/fen.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
 #include "eval/eval_tables.h"
+#include "game/root_setup.h"
 #include "movegen/legal_moves.h"
 
 int main() {

@@ -21,9 +21,9 @@
 #include "book/index_sorter.h"
 #include "book/pos_stack.h"
 #include "game/command_line.h"
-#include "game/command_parser.h"
 #include "game/game_record.h"
 #include "platform/random.h"
+#include "search/root_lists.h"
 #include "tests/book/book_checker.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "board/edit_position.h"
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
+#include "game/edit_position.h"
 #include "game/game_record.h"
+#include "game/root_setup.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/movegen/perft.h"
 

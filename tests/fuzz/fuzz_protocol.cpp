@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/edit_position.h"
 #include "board/stored_positions.h"
 #include "game/command_executor.h"
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
+#include "game/edit_position.h"
 #include "game/game_record.h"
 #include "game/input_thread.h"
-#include "tests/game/command_state.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/game/command_state.h"
 
 namespace {
 

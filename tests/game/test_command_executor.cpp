@@ -4,11 +4,11 @@
 #include <regex>
 #include <string>
 
-#include "board/edit_position.h"
 #include "board/position.h"
 #include "board/release.h"
 #include "board/tables.h"
-#include "game/root_lists.h"
+#include "game/edit_position.h"
+#include "search/root_lists.h"
 #include "search/search_stats.h"
 #include "tests/game/command_fixture.h"
 

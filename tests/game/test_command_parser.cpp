@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "board/edit_position.h"
-#include "board/move.h"
 #include "board/fen.h"
-#include "board/root_setup.h"
+#include "board/move.h"
+#include "board/move_notation.h"
 #include "board/tables.h"
+#include "game/edit_position.h"
 #include "game/input_thread.h"
-#include "game/move_notation.h"
-#include "game/root_lists.h"
+#include "game/root_setup.h"
+#include "search/root_lists.h"
 #include "tests/game/command_fixture.h"
 
 namespace test_command_parser {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "game/command_line.h"
-#include "game/log_files.h"
-#include "game/output.h"
+#include "platform/log_files.h"
+#include "platform/output.h"
 #include "tests/temp_files.h"
 
 namespace test_logs {

@@ -13,17 +13,17 @@
 #include <utility>
 
 #include "board/move.h"
+#include "board/move_notation.h"
 #include "board/position.h"
 #include "board/repetition.h"
 #include "board/tables.h"
 #include "game/command_line.h"
-#include "game/move_notation.h"
-#include "game/speed_index.h"
 #include "game/per_move_driver.h"
-#include "game/root_lists.h"
+#include "game/speed_index.h"
 #include "platform/threads.h"
 #include "search/clock_poll.h"
 #include "search/history.h"
+#include "search/root_lists.h"
 #include "tests/game/command_fixture.h"
 
 namespace test_per_move_driver {

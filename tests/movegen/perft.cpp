@@ -4,9 +4,9 @@
 #include "tests/movegen/perft.h"
 
 #include "board/fen.h"
-#include "board/root_setup.h"
 #include "board/stored_positions.h"
 #include "board/tables.h"
+#include "game/root_setup.h"
 #include "tests/support.h"
 
 #if defined(VARNOTH_SANITIZED) || !defined(__OPTIMIZE__)

@@ -15,13 +15,13 @@
 #include <string>
 
 #include "board/move.h"
+#include "board/move_notation.h"
 #include "board/position.h"
-#include "game/move_notation.h"
 #include "tests/search/search_nodes.h"
+#include "tests/search/tb_lists.h"
 #include "tests/sessions/session.h"
 #include "tests/support.h"
 #include "tests/tablebase/tb_fixture.h"
-#include "tests/search/tb_lists.h"
 #include "tests/temp_files.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Root set-up of a stored position.
 
-#include "board/root_setup.h"
+#include "game/root_setup.h"
 
-#include "board/edit_position.h"
 #include "board/position.h"
 #include "board/stored_positions.h"
 #include "eval/eval_tables.h"
-#include "game/root_lists.h"
+#include "game/edit_position.h"
+#include "search/root_lists.h"
 
 int load_position(int n) {
     clear_position(pos);

@@ -1,4 +1,4 @@
-#include "game/move_notation.h"
+#include "board/move_notation.h"
 
 #include <cstdio>
 #include <cstring>

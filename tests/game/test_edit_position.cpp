@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "board/edit_position.h"
 #include "board/position.h"
 #include "board/tables.h"
+#include "game/edit_position.h"
 #include "tests/support.h"
 
 namespace test_edit_position {

@@ -35,6 +35,13 @@ void prepare_root_record();
 // prev_root_list = root_list, under the lock (before a game move is made).
 void shift_root_lists();
 
+// The root move whose coordinate text is `text` (CP1, CP2, then NCP of
+// prev_root_list while pondering, else of root_list), masked to its low 19
+// bits; 0 when there is none. Holds root_lists_mutex while it chooses the
+// list and searches it. The input thread's pre-parser, the per-move driver
+// and the book look moves up with it.
+uint32_t find_move_by_text(const char* text);
+
 // Rebuilds ply 1's record for the position in `pos` and publishes it as
 // root_list: prepare_root_record, then gen_root_list with exchange margin 0.
 // Leaves the root's flags in undo_stack[1].flags.

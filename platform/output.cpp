@@ -1,4 +1,4 @@
-#include "game/output.h"
+#include "platform/output.h"
 
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "board/move.h"
+#include "board/move_notation.h"
 #include "board/tables.h"
-#include "game/move_notation.h"
 #include "tests/support.h"
 
 namespace test_move_notation {

@@ -1,6 +1,6 @@
 // Edited positions: building, validation and castling rights.
 
-#include "board/edit_position.h"
+#include "game/edit_position.h"
 
 #include <initializer_list>
 

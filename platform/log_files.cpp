@@ -1,11 +1,11 @@
-#include "game/log_files.h"
+#include "platform/log_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
-#include "game/command_line.h"
+#include "platform/file_options.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
