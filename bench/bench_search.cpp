@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "board/fen.h"
@@ -78,7 +80,11 @@ void start_up() {
     size_hashtables(HASH_MB);
     alloc_hashtables();
     static char dir[] = "/tmp/varnoth-bench-XXXXXX";
-    if (mkdtemp(dir) != nullptr) log_dir = dir;
+    if (mkdtemp(dir) != nullptr) {
+        log_dir = dir;
+        // The logs are only there for the search to write to.
+        std::atexit([] { std::filesystem::remove_all(dir); });
+    }
     ctl_xboard = 1;  // no console line per iteration
     root_tick_source = iteration_nodes;
     ready = true;
