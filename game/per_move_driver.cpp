@@ -122,10 +122,18 @@ bool result_prefix_release() {
     return release() == REL_147 || release() == REL_142C;
 }
 
+// In console mode the thinking leaves its list of root moves without a line
+// end: a line for the interface must start a line of its own. (xboard mode
+// shows no such list.)
+void start_own_line() {
+    if (ctl_xboard.load() == 0) end_open_line();
+}
+
 // Sends the game-end line: the older releases write "result " before it and
 // end it with one line end; the newer end mates and stalemate with two.
 void send_result(const char* result, bool two_ends) {
     char line[64];
+    start_own_line();
     if (result_prefix_release())
         snprintf(line, sizeof line, "result %s\n", result);
     else
@@ -362,6 +370,7 @@ driver_step end_move(driver_call& c) {
     log_flow("       zakonczony thinking\n", 1);
     if (c.resign != 0) {
         log_flow("       Poddanie partii.\n", 1);
+        start_own_line();
         send_line("resign\n");
         ctl_time_elapsed = 0;
         return LEAVE;
@@ -373,6 +382,7 @@ driver_step end_move(driver_call& c) {
     ctl_time_elapsed = 0;
     const uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
     assert(move != 0);
+    start_own_line();
     send_move(move);
     if (moves_out_of_book != 0) moves_out_of_book += 1;
     playmove(move, 0, 0);
