@@ -376,10 +376,18 @@ driver_step end_move(driver_call& c) {
         return LEAVE;
     }
 
+    ctl_time_elapsed = 0;
+    // A command that came during the last iteration ("force", "new", an
+    // edited position, ...) is carried out before the move goes out, since
+    // such a command while thinking sends no move; the searches let the input
+    // in only every 200 ms. A stop request that the searches read while the
+    // clock ended the move wins the same way.
+    check_input();
+    if (ctl_stopnow != 0) return STOP;
+
     // From here the lists are the engine's until the opponent's move can be
     // looked up in the right one.
     hold_root_lists(c);
-    ctl_time_elapsed = 0;
     const uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
     assert(move != 0);
     start_own_line();

@@ -15,8 +15,10 @@
 //   pondering         ctl_pondering                the position after the guess
 //   ponder-end wait   ctl_pondering, ctl_waiting   the ponder search has ended
 //   waiting           ctl_waiting                  no search; polls the input
-// The executor (game/command_executor.h) runs inside the searches and the
-// wait loops; it talks to the driver only through ctl_stopnow,
+// The executor (game/command_executor.h) runs inside the searches (at the
+// start of every iteration, then at most every 200 ms), once more when the
+// deepening has ended and before the move goes out, and in the wait loops;
+// it talks to the driver only through ctl_stopnow,
 // ctl_exit_to_main and the mailbox entry it keeps, which the driver ends
 // once it has dealt with it (and only that entry: a command posted after the
 // driver's last poll stays pending for the main loop).

@@ -1,7 +1,8 @@
 // The per-move driver in process: the ponder decision, and whole moves on
 // small positions whose searches end by a mate score or the one-move rule,
-// with the commands that reach the driver posted before it runs (the
-// searches do not poll the input here, the wait loops do).
+// with the commands that reach the driver posted before it runs or right
+// after its move (the searches do not poll the input here unless a test says
+// so; the end of the deepening and the wait loops do).
 
 #include <atomic>
 #include <cstring>
@@ -37,6 +38,21 @@ void post_line(const std::string& line) {
         const_cast<std::string*>(&line), POST_WAIT);
 }
 
+// A command that comes after the driver's last look at the input before its
+// move: the driver's clock posts it at its first reading once the engine's
+// move is on the board, and reads the time from late_line_clock.
+std::string late_line;
+int late_after_ply = 0;
+int64_t (*late_line_clock)() = time_ms;
+
+int64_t clock_posting_late_line() {
+    if (!late_line.empty() && game_ply > late_after_ply) {
+        post_line(late_line);
+        late_line.clear();
+    }
+    return late_line_clock();
+}
+
 class Driver : public CommandTest {
 protected:
     void SetUp() override {
@@ -59,6 +75,8 @@ protected:
         driver_clock_ms = time_ms;
         check_input_hook = nullptr;
         search_clock_ms = time_ms;
+        late_line.clear();
+        late_line_clock = time_ms;
         clear_after_move = 1;
         resign_allowed = 1;
         kibitz_on_ics = 0;
@@ -74,24 +92,12 @@ protected:
         ctl_game_start = 0;
     }
 
-    // Posts an entry for the opponent's move `word` (as the pre-parser would
-    // once the move can be looked up).
-    static void post_move(const char* text, uint32_t word) {
-        struct entry {
-            const char* text;
-            uint32_t word;
-        } e{text, word};
-        ASSERT_EQ(post_command(
-                      [](void* c) {
-                          const entry* e = static_cast<entry*>(c);
-                          std::memset(command_text, 0, sizeof command_text);
-                          std::strncpy(command_text, e->text, sizeof command_text - 1);
-                          command_code = CMD_MOVE;
-                          command_move = e->word;
-                          return 1;
-                      },
-                      &e, POST_TRY),
-                  1);
+    // `line` comes right after the engine's move (the driver's clock posts
+    // it).
+    static void post_after_own_move(const std::string& line) {
+        late_line = line;
+        late_after_ply = game_ply;
+        driver_clock_ms = clock_posting_late_line;
     }
 
     // Runs the driver as the main loop does and returns what it sent.
@@ -163,9 +169,8 @@ TEST_F(Driver, PondersOnlyOnALegalOrdinaryReplyWithTime) {
 
 TEST_F(Driver, MateInOneLeavesALaterCommandForTheMainLoop) {
     set_up("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
-    // Posted while the driver runs, never polled by it.
-    post("new");
-    ASSERT_EQ(command_is_pending(), 1);
+    // Posted after the move went out, never polled by the driver.
+    post_after_own_move("new");
     EXPECT_EQ(think(), "move a1a8\n1-0 {White mates}\n\n");
     expect_idle();
     EXPECT_EQ(command_is_pending(), 1);
@@ -184,7 +189,7 @@ TEST_F(Driver, MateInOneLeavesALaterCommandForTheMainLoop) {
 
 TEST_F(Driver, CommandKeptInTheWaitIsEndedOnLeaving) {
     set_up("8/8/8/8/8/5k1p/7P/7K w - - 0 1");
-    post("force");
+    post_after_own_move("force");
     EXPECT_EQ(think(), "move h1g1\n");
     expect_idle();
     EXPECT_EQ(command_is_pending(), 0);
@@ -200,11 +205,7 @@ TEST_F(Driver, CommandKeptInTheWaitIsEndedOnLeaving) {
 
 TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
     set_up("1r6/8/8/8/8/8/2k5/K7 w - - 0 1");
-    playmove(find_move_by_text("a1a2"), 0, 0);
-    const uint32_t mate = find_move_by_text("b8a8");
-    ASSERT_NE(mate, 0u);
-    backmove();
-    post_move("b8a8", mate);
+    post_after_own_move("b8a8");
     EXPECT_EQ(think(), "move a1a2\n");
     expect_idle();
     EXPECT_EQ(command_is_pending(), 0);
@@ -214,6 +215,39 @@ TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
     // No line was expected after a mate score: the reply counts as missed.
     EXPECT_TRUE(has(flow, "think_or_ponder() : missed PV move\n")) << flow;
     EXPECT_TRUE(has(flow, "Marker_"));
+}
+
+// A command that waits when the move is due acts before it, so no move goes
+// out: read at the start of the next iteration when the searches look at
+// the input, else at the end of the deepening, before the move is sent.
+TEST_F(Driver, CommandWaitingWhenTheMoveIsDueSendsNoMove) {
+    const struct {
+        const char* line;
+        bool searches_look;
+        bool iteration_done;
+    } cases[] = {
+        {"force", false, true},
+        {"force", true, false},
+        {"new", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.searches_look ? ", searches look at the input" : ""));
+        reset_flags();
+        ctl_xboard.store(1);
+        set_up("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+        clear_log("flow.1");
+        check_input_hook = c.searches_look ? check_input : nullptr;
+        post(c.line);
+        EXPECT_EQ(think(), "");
+        expect_idle();
+        EXPECT_EQ(command_is_pending(), 0);
+        EXPECT_EQ(game_ply, 0);
+        EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);  // the set-up, or a new game
+        EXPECT_EQ(ctl_force, c.line == std::string("force") ? 1 : 0);
+        const std::string flow = log("flow.1");
+        EXPECT_EQ(has(flow, "       zapisano PV  4 (mat)\n"), c.iteration_done) << flow;
+        EXPECT_TRUE(has(flow, "       wyjscie do glownej petli\n"));
+    }
 }
 
 // A command kept in the last iteration is carried out even when the driver

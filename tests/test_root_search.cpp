@@ -245,8 +245,11 @@ int64_t quarter_second_steps() {
     return now;
 }
 
-// The input a command that stops the search would give.
-void stop_command() { ctl_stopnow = 1; }
+// The input a command that stops the search would give, once a node has
+// been entered (the iteration's start looks at the input before any).
+void stop_command() {
+    if (stats.top_nodes != 0) ctl_stopnow = 1;
+}
 
 // The clock poll answers at every reading, and the first input it lets in
 // stops the search.
@@ -629,6 +632,30 @@ TEST_F(RootSearch, ClockPollIntervalIsCapped) {
         EXPECT_EQ(check_time(0), 1);
         EXPECT_EQ(clock_reads, 1);
     }
+}
+
+int input_looks = 0;
+void count_input_look() {
+    ++input_looks;
+}
+void stop_at_once() {
+    ctl_stopnow = 1;
+}
+
+// The start of every iteration looks at the input, so a command that came
+// during the last one acts before this one searches a node.
+TEST_F(RootSearch, IterationStartLooksAtTheInput) {
+    ASSERT_TRUE(search_root(START));  // the test clock stands still
+    check_input_hook = count_input_look;
+    input_looks = 0;
+    root_result(4);
+    EXPECT_EQ(input_looks, 1) << "the clock stands still: only the start lets the input in";
+
+    check_input_hook = stop_at_once;
+    EXPECT_EQ(root_result(5), SEARCH_STOPPED);
+    EXPECT_EQ(stats.top_nodes, 0u);
+    EXPECT_EQ(pos.moves_searched[1], 0);
+    EXPECT_EQ(pos.below_root_visited, 0);
 }
 
 int64_t tenth_second_steps() {
