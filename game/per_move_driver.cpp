@@ -29,6 +29,8 @@
 #include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "search/iteration.h"
+#include "search/one_ply_choice.h"
+#include "search/pv_table.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
 
@@ -255,6 +257,9 @@ driver_step restart(driver_call& c) {
     c.depth = FIRST_DEPTH;
     c.resign = 0;
     std::memset(best_pv, 0, sizeof best_pv);
+    // Row 1 holds the last search's line, of another position: a search
+    // stopped before its first root move is scored must not pass it on.
+    pv_mark(1, 0);
     if (ctl_xboard.load() == 0 && ctl_clock == 0) move_start_cs = now_cs();
     return CONTINUE;
 }
@@ -307,7 +312,7 @@ driver_step iteration(driver_call& c) {
         last_depth = c.depth;
         return END;
     }
-    if (pos.moves_searched[1] != 0 || pos.below_root_visited != 0) {
+    if ((pos.moves_searched[1] != 0 || pos.below_root_visited != 0) && pv[1][0] != 0) {
         log_depth_line("       zapisano PV %2d\n", c.depth);
         last_depth = c.depth;
         std::memcpy(best_pv, pv, sizeof best_pv);
@@ -388,7 +393,13 @@ driver_step end_move(driver_call& c) {
     // From here the lists are the engine's until the opponent's move can be
     // looked up in the right one.
     hold_root_lists(c);
-    const uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
+    uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
+    if (move == 0) {
+        // The clock ended the move before its search had scored a root move.
+        move = one_ply_choice(root_list);
+        best_pv[1][0] = static_cast<int>(move);
+        best_pv[1][1] = 0;
+    }
     assert(move != 0);
     start_own_line();
     send_move(move);

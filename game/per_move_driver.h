@@ -3,7 +3,9 @@
 // opponent's time. The main loop calls think_or_ponder when a "go" is
 // pending, with ctl_thinking set. It plays a book move, or deepens the search
 // iteration by iteration (search/iteration.h) until a stop rule holds; it
-// sends the move (or resigns), plays it, reports a finished game, and then
+// sends the move (the best line found; the one-ply choice of
+// search/one_ply_choice.h when the clock ended the move before any root move
+// was scored) or resigns, plays it, reports a finished game, and then
 // ponders on the expected reply or waits for the opponent's move. A move
 // arriving while it ponders or waits is played here: the expected reply
 // turns the ponder search into the engine's search, any other move takes

@@ -1,8 +1,9 @@
 // The per-move driver in process: the ponder decision, and whole moves on
-// small positions whose searches end by a mate score or the one-move rule,
-// with the commands that reach the driver posted before it runs or right
-// after its move (the searches do not poll the input here unless a test says
-// so; the end of the deepening and the wait loops do).
+// small positions whose searches end by a mate score, the one-move rule or
+// the clock (a clock of the test's own), with the commands that reach the
+// driver posted before it runs or right after its move (the searches do not
+// poll the input here unless a test says so; the end of the deepening and
+// the wait loops do).
 
 #include <atomic>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "platform/threads.h"
 #include "search/clock_poll.h"
 #include "search/history.h"
+#include "search/one_ply_choice.h"
+#include "search/search_control.h"
 #include "tests/command_fixture.h"
 
 namespace {
@@ -51,6 +54,17 @@ int64_t clock_posting_late_line() {
         late_line.clear();
     }
     return late_line_clock();
+}
+
+// A clock of the test's own: the searches' readings move it on by
+// fake_step_ms each, the driver's readings do not.
+int64_t fake_ms = 0;
+int64_t fake_step_ms = 0;
+int64_t fake_search_clock() {
+    return fake_ms += fake_step_ms;
+}
+int64_t fake_clock_now() {
+    return fake_ms;
 }
 
 class Driver : public CommandTest {
@@ -100,6 +114,16 @@ protected:
         driver_clock_ms = clock_posting_late_line;
     }
 
+    // The searches read a clock that moves on `step_ms` at each reading and
+    // the driver reads it as it stands; it starts at 1000 s.
+    static void use_fake_clock(int64_t step_ms) {
+        fake_ms = 1000000;
+        fake_step_ms = step_ms;
+        search_clock_ms = fake_search_clock;
+        driver_clock_ms = fake_clock_now;
+        late_line_clock = fake_clock_now;
+    }
+
     // Runs the driver as the main loop does and returns what it sent.
     std::string think() {
         ctl_thinking = 1;
@@ -128,6 +152,12 @@ protected:
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 }  // namespace
@@ -250,6 +280,124 @@ TEST_F(Driver, CommandWaitingWhenTheMoveIsDueSendsNoMove) {
     }
 }
 
+// The time the move took by the flow log's " Czas szukania" line, in
+// centiseconds; -1 without one.
+int search_time_cs(const std::string& flow) {
+    static const std::regex line(" Czas szukania: ([0-9]+)\\.([0-9]{2})s");
+    std::smatch m;
+    if (!std::regex_search(flow, m, line)) return -1;
+    return std::stoi(m[1].str()) * 100 + std::stoi(m[2].str());
+}
+
+// The last "move ..." the flow log shows before the move's time line: the
+// best move of the last iteration the driver accepted.
+std::string last_logged_move(const std::string& flow) {
+    const size_t end = flow.find(" Czas szukania");
+    const size_t at = flow.rfind("move ", end);
+    if (at == std::string::npos) return "";
+    return flow.substr(at, flow.find('\n', at) - at);
+}
+
+// Seven queens a side: the first root move of depth 4 alone runs for
+// seconds. With "st 1" the move ends at the hard limit, three seconds, with
+// nothing searched: the one-ply choice goes out.
+TEST_F(Driver, HardLimitEndsAMoveBeforeAnyRootMoveIsScored) {
+    set_up("QQQ1QQQQ/8/3K4/8/8/3k4/8/qqq1qqqq w - - 0 1");
+    ctl_xboard.store(0);
+    st_seconds = 1;
+    char expected[MOVE_TEXT_SIZE];
+    move2coord(one_ply_choice(root_list), expected, sizeof expected);
+    use_fake_clock(50);
+    post_after_own_move("force");
+    const std::string out = think();
+    EXPECT_TRUE(has(out, std::string("\nmove ") + expected + "\n")) << out;
+    expect_idle();
+    EXPECT_EQ(game_ply, 1);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       ctl_time_elapsed\n")) << flow;
+    EXPECT_FALSE(has(flow, "zapisano PV"));
+    const int took = search_time_cs(flow);
+    EXPECT_GT(took, 300) << flow;
+    EXPECT_LE(took, 310);
+}
+
+// In xboard mode with a clock the hard limit is three budgets, and no more
+// than half the clock less 10 cs; it ends the move in iteration 5, before
+// the budget may, and the move is the best one found so far.
+TEST_F(Driver, HardLimitEndsTheMoveBeforeDepthFive) {
+    const struct {
+        const char* what;
+        int budget;
+        int clock;
+        int limit;
+    } cases[] = {
+        {"three budgets", 20, 100000, 60},
+        {"half the clock less 10 cs", 100, 130, 60},
+    };
+    const int saved_choice = time_move_choice;
+    time_move_choice = 0;  // the root's order by nodes alone, as with -nts
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_flags();
+        reset_driver_state();
+        ctl_xboard.store(1);
+        ctl_accept_moves.store(1);
+        ctl_ponder = 0;
+        set_up("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        clear_log("flow.1");
+        use_fake_clock(10);
+        ctl_clock = 1;
+        clock_cs[engine_colour] = c.clock;
+        time_budget = c.budget;
+        move_start_cs = fake_ms / 10;
+        post_after_own_move("force");
+        const std::string out = think();
+        const std::string flow = log("flow.1");
+        EXPECT_TRUE(has(flow, "       zapisano PV  4\n")) << flow;
+        EXPECT_FALSE(has(flow, "       zapisano PV  6\n"));
+        EXPECT_TRUE(has(flow, "       ctl_time_elapsed\n"));
+        const int took = search_time_cs(flow);
+        EXPECT_GT(took, c.limit);
+        EXPECT_LE(took, c.limit + 2);
+        EXPECT_FALSE(last_logged_move(flow).empty());
+        EXPECT_EQ(out, last_logged_move(flow) + "\n");
+        expect_idle();
+    }
+    time_move_choice = saved_choice;
+}
+
+bool force_posted = false;
+
+// The ponder search is no move of the engine's: the move's clock, started
+// when the engine moved, runs on far past the hard limit while it deepens.
+TEST_F(Driver, PonderSearchRunsPastTheHardLimit) {
+    set_up("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    use_fake_clock(10);
+    ctl_clock = 1;
+    clock_cs[engine_colour] = 30000;
+    time_budget = 10;
+    move_start_cs = fake_ms / 10;
+    force_posted = false;
+    check_input_hook = [] {
+        if (ctl_pondering.load() != 0 && iter_depth >= 7 && !force_posted) {
+            force_posted = true;
+            post_line("force");
+        }
+        check_input();
+    };
+    const std::string out = think();
+    EXPECT_TRUE(force_posted);
+    EXPECT_EQ(count(out, "move "), 1) << out;
+    expect_idle();
+    const std::string flow = log("flow.1");
+    const size_t ponder = flow.find("rozpoczynam pondering");
+    ASSERT_NE(ponder, std::string::npos) << flow;
+    const std::string pondered = flow.substr(ponder);
+    EXPECT_TRUE(has(pondered, "       zapisano PV  6\n")) << pondered;
+    EXPECT_FALSE(has(pondered, "ctl_time_elapsed"));
+    EXPECT_GT(fake_ms / 10 - move_start_cs, 3 * time_budget);
+}
+
 // A command kept in the last iteration is carried out even when the driver
 // then resigns: a "new" must not be lost.
 TEST_F(Driver, CommandKeptBeforeResigningIsCarriedOut) {
@@ -299,12 +447,6 @@ bool wait_until(Test test) {
         sleep_ms(5);
     }
     return true;
-}
-
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 class Pondering : public Driver {
