@@ -28,11 +28,18 @@ constexpr int64_t INPUT_PERIOD_MS = 200;
 constexpr uint32_t READ_STRIDE_NODES = 4096;
 
 // The hard limit: this many budgets (or "st" periods), and at most as much
-// as is left on the clock afterwards less the reserve, which covers the
-// unwinding, the iteration's upkeep, the move's way to the interface and
-// the clock's reading interval.
+// as would stay on the clock after the move, less a reserve: 10 cs for this
+// move's unwinding, upkeep and way to the interface and for the clock's
+// reading interval, and 3 cs for each later move the clock must pay for
+// before the control refills it, at most 20 of them. A move that the clock
+// ends at once still costs its upkeep, 1 cs here and 3 cs in the sanitized
+// build: without that reserve, moves that each took half the clock left too
+// little for the last moves of the period. Further ahead the budgets, a
+// share of the clock per move to the control, keep the moves short enough.
 constexpr int64_t HARD_LIMIT_BUDGETS = 3;
 constexpr int64_t CLOCK_RESERVE_CS = 10;
+constexpr int64_t LATER_MOVE_RESERVE_CS = 3;
+constexpr int LATER_MOVES_RESERVED = 20;
 
 uint32_t poll_interval = 0;  // quiescence nodes between readings
 uint32_t poll_nodes = 0;     // qsce-nodes at the last reading
@@ -43,12 +50,25 @@ uint32_t all_nodes() {
     return stats.top_nodes + stats.mid_nodes + stats.qsce_nodes;
 }
 
+// The most the move may use, in centiseconds from move_start_cs, whatever
+// depth it has reached; -1: no limit (xboard mode before a "time" command).
+int64_t hard_limit_cs() {
+    if (!ctl_xboard) return HARD_LIMIT_BUDGETS * st_seconds * 100;
+    if (!ctl_clock) return -1;
+    const int64_t budgets = HARD_LIMIT_BUDGETS * time_budget;
+    const int later = clock_moves_after < LATER_MOVES_RESERVED ? clock_moves_after : LATER_MOVES_RESERVED;
+    const int64_t reserve = CLOCK_RESERVE_CS + LATER_MOVE_RESERVE_CS * later;
+    const int64_t payable = (clock_cs[engine_colour] - reserve) / 2;
+    const int64_t limit = budgets < payable ? budgets : payable;
+    return limit > 0 ? limit : 0;
+}
+
 // The move's time is used up at `now_ms`.
 bool move_time_used(int64_t now_ms) {
     if (!ctl_thinking) return false;
     if (ctl_xboard && !ctl_clock) return false;
     const int64_t elapsed = now_ms / 10 - move_start_cs;
-    if (elapsed > move_hard_limit_cs()) return true;
+    if (elapsed > hard_limit_cs()) return true;
     if (last_depth < STOP_FROM_DEPTH) return false;
     if (ctl_xboard) {
         const int64_t limit = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(time_budget)) * 95 / 100);
@@ -58,15 +78,6 @@ bool move_time_used(int64_t now_ms) {
 }
 
 }  // namespace
-
-int64_t move_hard_limit_cs() {
-    if (!ctl_xboard) return HARD_LIMIT_BUDGETS * st_seconds * 100;
-    if (!ctl_clock) return -1;
-    const int64_t budgets = HARD_LIMIT_BUDGETS * time_budget;
-    const int64_t payable = (clock_cs[engine_colour] - CLOCK_RESERVE_CS) / 2;
-    const int64_t limit = budgets < payable ? budgets : payable;
-    return limit > 0 ? limit : 0;
-}
 
 int check_time(int reset) {
     // The engine is to end: the entry waits for the next check_input.

@@ -14,7 +14,12 @@
 //   - after an iteration of depth 5 or more, when the move has used more
 //     than 95 % of time_budget (xboard mode) or more than st_seconds
 //     (console mode);
-//   - at any depth, when it has passed its hard limit (move_hard_limit_cs).
+//   - at any depth, when it has passed its hard limit: 3 times its budget
+//     (3 times the "st" seconds in console mode), and in xboard mode never
+//     more than the clock can pay: as much as would stay on the clock after
+//     it, less a reserve of 10 cs and 3 cs for each later move before the
+//     control (clock_moves_after, at most 20 of them), that is
+//     (clock - reserve) / 2.
 // Otherwise it lets the caller look at the input at most every 200 ms.
 #include <cstdint>
 
@@ -22,13 +27,6 @@
 // per iteration, from the root) the poll restarts its node clocks, reads the
 // clock and answers 1 unless the move's time is up.
 int check_time(int reset);
-
-// The most a move may use, in centiseconds from move_start_cs, whatever depth
-// it has reached: 3 times its budget, and never more than its clock can
-// pay, which is as much as stays on the clock, less a reserve of 10 cs
-// (half of the clock less the reserve); in console mode 3 times the "st"
-// seconds. -1: no limit (xboard mode before a "time" command).
-int64_t move_hard_limit_cs();
 
 // Where the search reads the time, in milliseconds: the poll, and the root's
 // restart of the move's clock while pondering. time_ms unless a test puts a

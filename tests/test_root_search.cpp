@@ -529,35 +529,41 @@ struct poll_case {
     int xboard;
     int clock;  // ctl_clock
     int clock_cs;
+    int after;  // clock_moves_after
     int thinking;
     int last;   // last_depth
     int elapsed_cs;
     bool stops;
 };
 
-// The budget (or "st") from depth 5 on; at any depth the hard limit, three
-// budgets (or "st" periods) and no more than half the clock less 10 cs;
-// never while pondering, nor in xboard mode before a "time" command.
+// The budget (or "st") from depth 5 on; at any depth the hard limit: three
+// budgets (or "st" periods), and no more than half the clock less a reserve
+// of 10 cs and 3 cs for each later move to the control (20 at most); never
+// while pondering, nor in xboard mode before a "time" command.
 TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
     const poll_case cases[] = {
-        {"console, st 10, depth 5 done, 1000 cs", 0, 0, 0, 1, 5, 1000, false},
-        {"console, st 10, depth 5 done, 1001 cs", 0, 0, 0, 1, 5, 1001, true},
-        {"console, depth 4 done, 3000 cs", 0, 0, 0, 1, 4, 3000, false},
-        {"console, depth 4 done, 3001 cs (3 x st)", 0, 0, 0, 1, 4, 3001, true},
-        {"console, no depth done, 3001 cs", 0, 0, 0, 1, 0, 3001, true},
-        {"console, pondering", 0, 0, 0, 0, 9, 100000, false},
-        {"xboard, budget 1000, depth 5 done, 950 cs", 1, 1, 100000, 1, 5, 950, false},
-        {"xboard, budget 1000, depth 5 done, 951 cs", 1, 1, 100000, 1, 5, 951, true},
-        {"xboard, depth 4 done, 3000 cs", 1, 1, 100000, 1, 4, 3000, false},
-        {"xboard, depth 4 done, 3001 cs (3 x budget)", 1, 1, 100000, 1, 4, 3001, true},
-        {"xboard, no depth done, 3001 cs", 1, 1, 100000, 1, 0, 3001, true},
-        {"xboard, clock 2000, 995 cs", 1, 1, 2000, 1, 4, 995, false},
-        {"xboard, clock 2000, 996 cs (half the clock less 10)", 1, 1, 2000, 1, 4, 996, true},
-        {"xboard, clock 2000, depth 5 done, 996 cs", 1, 1, 2000, 1, 5, 996, true},
-        {"xboard, clock 8, at once", 1, 1, 8, 1, 0, 0, false},
-        {"xboard, clock 8, 1 cs", 1, 1, 8, 1, 0, 1, true},
-        {"xboard, pondering", 1, 1, 2000, 0, 0, 100000, false},
-        {"xboard before a time command", 1, 0, 0, 1, 9, 100000, false},
+        {"console, st 10, depth 5 done, 1000 cs", 0, 0, 0, 0, 1, 5, 1000, false},
+        {"console, st 10, depth 5 done, 1001 cs", 0, 0, 0, 0, 1, 5, 1001, true},
+        {"console, depth 4 done, 3000 cs", 0, 0, 0, 0, 1, 4, 3000, false},
+        {"console, depth 4 done, 3001 cs (3 x st)", 0, 0, 0, 0, 1, 4, 3001, true},
+        {"console, no depth done, 3001 cs", 0, 0, 0, 0, 1, 0, 3001, true},
+        {"console, pondering", 0, 0, 0, 0, 0, 9, 100000, false},
+        {"xboard, budget 1000, depth 5 done, 950 cs", 1, 1, 100000, 0, 1, 5, 950, false},
+        {"xboard, budget 1000, depth 5 done, 951 cs", 1, 1, 100000, 0, 1, 5, 951, true},
+        {"xboard, depth 4 done, 3000 cs", 1, 1, 100000, 0, 1, 4, 3000, false},
+        {"xboard, depth 4 done, 3001 cs (3 x budget)", 1, 1, 100000, 0, 1, 4, 3001, true},
+        {"xboard, no depth done, 3001 cs", 1, 1, 100000, 0, 1, 0, 3001, true},
+        {"xboard, clock 2000, 995 cs", 1, 1, 2000, 0, 1, 4, 995, false},
+        {"xboard, clock 2000, 996 cs (half the clock less 10)", 1, 1, 2000, 0, 1, 4, 996, true},
+        {"xboard, clock 2000, depth 5 done, 996 cs", 1, 1, 2000, 0, 1, 5, 996, true},
+        {"xboard, clock 2000, 10 moves after, 980 cs", 1, 1, 2000, 10, 1, 4, 980, false},
+        {"xboard, clock 2000, 10 moves after, 981 cs", 1, 1, 2000, 10, 1, 4, 981, true},
+        {"xboard, clock 2000, 39 moves after, 965 cs", 1, 1, 2000, 39, 1, 4, 965, false},
+        {"xboard, clock 2000, 39 moves after, 966 cs (20 counted)", 1, 1, 2000, 39, 1, 4, 966, true},
+        {"xboard, clock 8, at once", 1, 1, 8, 0, 1, 0, 0, false},
+        {"xboard, clock 8, 1 cs", 1, 1, 8, 0, 1, 0, 1, true},
+        {"xboard, pondering", 1, 1, 2000, 0, 0, 0, 100000, false},
+        {"xboard before a time command", 1, 0, 0, 0, 1, 9, 100000, false},
     };
     st_seconds = 10;
     time_budget = 1000;
@@ -566,6 +572,7 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
         ctl_xboard = c.xboard;
         ctl_clock = c.clock;
         clock_cs[engine_colour] = c.clock_cs;
+        clock_moves_after = c.after;
         ctl_thinking = c.thinking;
         last_depth = c.last;
         ctl_time_elapsed = 0;
@@ -577,6 +584,7 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
     st_seconds = 600;
     time_budget = 0;
     clock_cs[engine_colour] = 0;
+    clock_moves_after = 0;
 }
 
 int clock_reads = 0;
