@@ -30,15 +30,16 @@ constexpr uint32_t READ_STRIDE_NODES = 4096;
 // The hard limit: this many budgets (or "st" periods), and at most as much
 // as would stay on the clock after the move, less a reserve: 10 cs for this
 // move's unwinding, upkeep and way to the interface and for the clock's
-// reading interval, and 3 cs for each later move the clock must pay for
+// reading interval, and 5 cs for each later move the clock must pay for
 // before the control refills it, at most 20 of them. A move that the clock
-// ends at once still costs its upkeep, 1 cs here and 3 cs in the sanitized
-// build: without that reserve, moves that each took half the clock left too
-// little for the last moves of the period. Further ahead the budgets, a
-// share of the clock per move to the control, keep the moves short enough.
+// ends at once still costs its upkeep, 1 cs here and 3 to 6 cs in the
+// sanitized build on a loaded machine: without that reserve, moves that
+// each took half the clock left too little for the last moves of the
+// period. Further ahead the budgets, a share of the clock per move to the
+// control, keep the moves short enough.
 constexpr int64_t HARD_LIMIT_BUDGETS = 3;
 constexpr int64_t CLOCK_RESERVE_CS = 10;
-constexpr int64_t LATER_MOVE_RESERVE_CS = 3;
+constexpr int64_t LATER_MOVE_RESERVE_CS = 5;
 constexpr int LATER_MOVES_RESERVED = 20;
 
 uint32_t poll_interval = 0;  // quiescence nodes between readings

@@ -17,7 +17,7 @@
 //   - at any depth, when it has passed its hard limit: 3 times its budget
 //     (3 times the "st" seconds in console mode), and in xboard mode never
 //     more than the clock can pay: as much as would stay on the clock after
-//     it, less a reserve of 10 cs and 3 cs for each later move before the
+//     it, less a reserve of 10 cs and 5 cs for each later move before the
 //     control (clock_moves_after, at most 20 of them), that is
 //     (clock - reserve) / 2.
 // Otherwise it lets the caller look at the input at most every 200 ms.

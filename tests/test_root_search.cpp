@@ -538,7 +538,7 @@ struct poll_case {
 
 // The budget (or "st") from depth 5 on; at any depth the hard limit: three
 // budgets (or "st" periods), and no more than half the clock less a reserve
-// of 10 cs and 3 cs for each later move to the control (20 at most); never
+// of 10 cs and 5 cs for each later move to the control (20 at most); never
 // while pondering, nor in xboard mode before a "time" command.
 TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
     const poll_case cases[] = {
@@ -556,10 +556,10 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
         {"xboard, clock 2000, 995 cs", 1, 1, 2000, 0, 1, 4, 995, false},
         {"xboard, clock 2000, 996 cs (half the clock less 10)", 1, 1, 2000, 0, 1, 4, 996, true},
         {"xboard, clock 2000, depth 5 done, 996 cs", 1, 1, 2000, 0, 1, 5, 996, true},
-        {"xboard, clock 2000, 10 moves after, 980 cs", 1, 1, 2000, 10, 1, 4, 980, false},
-        {"xboard, clock 2000, 10 moves after, 981 cs", 1, 1, 2000, 10, 1, 4, 981, true},
-        {"xboard, clock 2000, 39 moves after, 965 cs", 1, 1, 2000, 39, 1, 4, 965, false},
-        {"xboard, clock 2000, 39 moves after, 966 cs (20 counted)", 1, 1, 2000, 39, 1, 4, 966, true},
+        {"xboard, clock 2000, 10 moves after, 970 cs", 1, 1, 2000, 10, 1, 4, 970, false},
+        {"xboard, clock 2000, 10 moves after, 971 cs", 1, 1, 2000, 10, 1, 4, 971, true},
+        {"xboard, clock 2000, 39 moves after, 945 cs", 1, 1, 2000, 39, 1, 4, 945, false},
+        {"xboard, clock 2000, 39 moves after, 946 cs (20 counted)", 1, 1, 2000, 39, 1, 4, 946, true},
         {"xboard, clock 8, at once", 1, 1, 8, 0, 1, 0, 0, false},
         {"xboard, clock 8, 1 cs", 1, 1, 8, 0, 1, 0, 1, true},
         {"xboard, pondering", 1, 1, 2000, 0, 0, 0, 100000, false},
