@@ -366,6 +366,25 @@ TEST_F(Driver, HardLimitEndsTheMoveBeforeDepthFive) {
     time_move_choice = saved_choice;
 }
 
+// The one-ply choice takes what the exchange on the square leaves it: a
+// queen left unguarded, never a pawn that a pawn guards.
+TEST_F(Driver, OnePlyChoiceCountsTheExchange) {
+    const struct {
+        const char* fen;
+        const char* move;
+        bool chosen;
+    } cases[] = {
+        {"6k1/5ppp/8/3q4/8/8/5PPP/3R2K1 w - - 0 1", "d1d5", true},
+        {"6k1/5ppp/2p1p3/3p4/8/8/5PPP/3Q2K1 w - - 0 1", "d1d5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_up(c.fen);
+        char text[MOVE_TEXT_SIZE];
+        EXPECT_EQ(move2coord(one_ply_choice(root_list), text, sizeof text) == std::string(c.move), c.chosen) << text;
+    }
+}
+
 bool force_posted = false;
 
 // The ponder search is no move of the engine's: the move's clock, started
