@@ -28,6 +28,8 @@
 #include "platform/log_files.h"
 #include "platform/output.h"
 #include "search/iteration.h"
+#include "search/one_ply_choice.h"
+#include "search/pv_table.h"
 #include "search/root_lists.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
@@ -122,10 +124,18 @@ bool result_prefix_release() {
     return release() == REL_147 || release() == REL_142C;
 }
 
+// In console mode the thinking leaves its list of root moves without a line
+// end: a line for the interface must start a line of its own. (xboard mode
+// shows no such list.)
+void start_own_line() {
+    if (ctl_xboard.load() == 0) end_open_line();
+}
+
 // Sends the game-end line: the older releases write "result " before it and
 // end it with one line end; the newer end mates and stalemate with two.
 void send_result(const char* result, bool two_ends) {
     char line[64];
+    start_own_line();
     if (result_prefix_release())
         snprintf(line, sizeof line, "result %s\n", result);
     else
@@ -247,6 +257,9 @@ driver_step restart(driver_call& c) {
     c.depth = FIRST_DEPTH;
     c.resign = 0;
     std::memset(best_pv, 0, sizeof best_pv);
+    // Row 1 holds the last search's line, of another position: a search
+    // stopped before its first root move is scored must not pass it on.
+    pv_mark(1, 0);
     if (ctl_xboard.load() == 0 && ctl_clock == 0) move_start_cs = now_cs();
     return CONTINUE;
 }
@@ -299,7 +312,7 @@ driver_step iteration(driver_call& c) {
         last_depth = c.depth;
         return END;
     }
-    if (pos.moves_searched[1] != 0 || pos.below_root_visited != 0) {
+    if ((pos.moves_searched[1] != 0 || pos.below_root_visited != 0) && pv[1][0] != 0) {
         log_depth_line("       zapisano PV %2d\n", c.depth);
         last_depth = c.depth;
         std::memcpy(best_pv, pv, sizeof best_pv);
@@ -362,17 +375,33 @@ driver_step end_move(driver_call& c) {
     log_flow("       zakonczony thinking\n", 1);
     if (c.resign != 0) {
         log_flow("       Poddanie partii.\n", 1);
+        start_own_line();
         send_line("resign\n");
         ctl_time_elapsed = 0;
         return LEAVE;
     }
 
+    ctl_time_elapsed = 0;
+    // A command that came during the last iteration ("force", "new", an
+    // edited position, ...) is carried out before the move goes out, since
+    // such a command while thinking sends no move; the searches let the input
+    // in only every 200 ms. A stop request that the searches read while the
+    // clock ended the move wins the same way.
+    check_input();
+    if (ctl_stopnow != 0) return STOP;
+
     // From here the lists are the engine's until the opponent's move can be
     // looked up in the right one.
     hold_root_lists(c);
-    ctl_time_elapsed = 0;
-    const uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
+    uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
+    if (move == 0) {
+        // The clock ended the move before its search had scored a root move.
+        move = one_ply_choice(root_list);
+        best_pv[1][0] = static_cast<int>(move);
+        best_pv[1][1] = 0;
+    }
     assert(move != 0);
+    start_own_line();
     send_move(move);
     if (moves_out_of_book != 0) moves_out_of_book += 1;
     playmove(move, 0, 0);

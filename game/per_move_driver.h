@@ -3,7 +3,9 @@
 // opponent's time. The main loop calls think_or_ponder when a "go" is
 // pending, with ctl_thinking set. It plays a book move, or deepens the search
 // iteration by iteration (search/iteration.h) until a stop rule holds; it
-// sends the move (or resigns), plays it, reports a finished game, and then
+// sends the move (the best line found; the one-ply choice of
+// search/one_ply_choice.h when the clock ended the move before any root move
+// was scored) or resigns, plays it, reports a finished game, and then
 // ponders on the expected reply or waits for the opponent's move. A move
 // arriving while it ponders or waits is played here: the expected reply
 // turns the ponder search into the engine's search, any other move takes
@@ -15,8 +17,10 @@
 //   pondering         ctl_pondering                the position after the guess
 //   ponder-end wait   ctl_pondering, ctl_waiting   the ponder search has ended
 //   waiting           ctl_waiting                  no search; polls the input
-// The executor (game/command_executor.h) runs inside the searches and the
-// wait loops; it talks to the driver only through ctl_stopnow,
+// The executor (game/command_executor.h) runs inside the searches (at the
+// start of every iteration, then at most every 200 ms), once more when the
+// deepening has ended and before the move goes out, and in the wait loops;
+// it talks to the driver only through ctl_stopnow,
 // ctl_exit_to_main and the mailbox entry it keeps, which the driver ends
 // once it has dealt with it (and only that entry: a command posted after the
 // driver's last poll stays pending for the main loop).

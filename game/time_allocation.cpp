@@ -95,11 +95,16 @@ int type1_linear(int C, int L, int r, int togo) {
     return std::max(saturating_int(type1_line[0] * r + type1_line[1]), std::min(LINE_MIN_BUDGET, C / togo));
 }
 
+// The moves to the control, this one included, by the full moves made.
+int type1_moves_to_go() {
+    return level_moves - game_ply / 2 % level_moves;
+}
+
 int type1_budget(int C) {
     const int L = level_moves;
     const int m = moves_out_of_book;
     const int r = game_ply / 2 % L;
-    const int togo = L - r;
+    const int togo = type1_moves_to_go();
     const int base = C / std::max(togo, 1);
     int budget = -1;
     if (togo > 1) {
@@ -194,6 +199,7 @@ void time_handler(int centiseconds) {
     ctl_clock = 1;
     // A ponder search keeps the start the opponent's move will set.
     if (ctl_pondering.load() == 0) move_start_cs = command_clock_ms() / 10;
+    clock_moves_after = level_moves > 0 ? type1_moves_to_go() - 1 : 0;
     if (level_moves != 0)
         time_budget = type1_budget(C);
     else if (level_increment != 0)

@@ -58,7 +58,9 @@ void level_handler(const int* args);
 // clock_cs[engine_colour] (a negative clock, sent after a flag fall, as 0:
 // no time is left), sets ctl_clock, restarts the move's clock
 // (move_start_cs, from the executor's clock) unless pondering, computes
-// time_budget and logs "Liczba sekund na kolejny ruch: ..." to stdout.1.
+// time_budget and clock_moves_after (the moves left to the control after
+// this one; 0 without a number of moves per period) and logs "Liczba sekund
+// na kolejny ruch: ..." to stdout.1.
 void time_handler(int centiseconds);
 
 // Writes m.c, m.p, m.q and m.w for horizon M, shape a, clock T in seconds

@@ -41,10 +41,28 @@ char* read_line_from(FILE* in, char* buf, int size) {
     return buf;
 }
 
+namespace {
+
+// The last text written to standard output left its line open (under the
+// output lock).
+bool stdout_line_open = false;
+
+}  // namespace
+
 void write_stdout(const char* text) {
     std::lock_guard<std::mutex> hold(output_mutex());
     fputs(text, stdout);
     fflush(stdout);
+    const size_t n = strlen(text);
+    if (n != 0) stdout_line_open = text[n - 1] != '\n';
+}
+
+void end_stdout_line() {
+    std::lock_guard<std::mutex> hold(output_mutex());
+    if (!stdout_line_open) return;
+    fputs("\n", stdout);
+    fflush(stdout);
+    stdout_line_open = false;
 }
 
 void write_stderr(const char* text) {

@@ -25,6 +25,10 @@ char* read_line_from(FILE* in, char* buf, int size);
 // Writes the text to standard output and flushes it, under the output lock.
 void write_stdout(const char* text);
 
+// Writes "\n" to standard output when the last text written there did not
+// end its line (nothing when nothing was written yet), under the output lock.
+void end_stdout_line();
+
 // Writes the text to standard error (unbuffered by nature), under the output lock.
 void write_stderr(const char* text);
 

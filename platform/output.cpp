@@ -8,6 +8,10 @@ void send_line(const char* text) {
     write_stdout(text != nullptr ? text : "");
 }
 
+void end_open_line() {
+    end_stdout_line();
+}
+
 namespace {
 
 // A text too long for the buffer is cut, but the line keeps its end.

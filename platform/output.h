@@ -6,6 +6,10 @@
 // Writes the text to standard output as it is and flushes it.
 void send_line(const char* text);
 
+// Ends a line that the last text sent left open (the console's list of root
+// moves has no line end of its own), so that the next line starts a line.
+void end_open_line();
+
 // "telluser <text>\n".
 void tell_user(const char* text);
 

@@ -264,6 +264,14 @@ for f in $(compgen -G "$D/died.*"); do
 done
 
 echo "match: $games games in $seconds s ($score; engine $engine, opponent ${peer_words[*]}, clock $clock)"
+# The least clock xboard reported to each side ("time", in centiseconds)
+# over all games: how close a fast clock came to a loss on time.
+least_clock() {
+  sed -nE "s/^[0-9]+ *>$1 *: time (-?[0-9]+)\r?$/\1/p" "$D/xboard.debug" 2>/dev/null | sort -n | head -n 1
+}
+first_least=$(least_clock first)
+second_least=$(least_clock second)
+echo "match: least clock reported: first ${first_least:-?} cs, second ${second_least:-?} cs"
 for note in ${notes[@]+"${notes[@]}"}; do echo "match: note: $note"; done
 if [ ${#faults[@]} -gt 0 ]; then
   for f in "${faults[@]}"; do echo "match: FAULT: $f"; done

@@ -6,17 +6,25 @@
 // search.
 //
 // The poll is cheap: it reads the clock only once a tenth of speed_index
-// quiescence nodes, at most 25000, has passed since its last reading (its
-// node clock is stats.qsce_nodes). A reading may end the move: while the engine thinks on
-// its own move (in xboard mode only once a "time" command has come), after
-// an iteration of depth 5 or more, it sets ctl_time_elapsed when the move
-// has used more than 95 % of time_budget (xboard mode) or more than
-// st_seconds (console mode), counted from move_start_cs. Otherwise it lets
-// the caller look at the input at most every 200 ms.
+// quiescence nodes, or 4096 nodes of any kind, have passed since its last
+// reading, so readings come a few milliseconds apart however the nodes
+// divide. A reading may end the move, only while the engine thinks
+// on its own move (in xboard mode only once a "time" command has come; never
+// while it ponders), counted from move_start_cs:
+//   - after an iteration of depth 5 or more, when the move has used more
+//     than 95 % of time_budget (xboard mode) or more than st_seconds
+//     (console mode);
+//   - at any depth, when it has passed its hard limit: 3 times its budget
+//     (3 times the "st" seconds in console mode), and in xboard mode never
+//     more than the clock can pay: as much as would stay on the clock after
+//     it, less a reserve of 10 cs and 5 cs for each later move before the
+//     control (clock_moves_after, at most 20 of them), that is
+//     (clock - reserve) / 2.
+// Otherwise it lets the caller look at the input at most every 200 ms.
 #include <cstdint>
 
 // 1 when the caller may look at the input now, else 0. With reset 1 (once
-// per iteration, from the root) the poll restarts its node clock, reads the
+// per iteration, from the root) the poll restarts its node clocks, reads the
 // clock and answers 1 unless the move's time is up.
 int check_time(int reset);
 

@@ -60,6 +60,10 @@ extern int time_bonus_done;     // the one-time bonus at depth 7 or 8 was given
 extern int time_ext_done;       // the root's score-drop extension was given
 extern int64_t st_seconds;      // seconds per move in console mode ("st"; 600)
 extern int clock_cs[2];         // the engine's clock, in the slot engine_colour
+// The moves the clock must still pay for after this one before the control
+// refills it: with a number of moves per period the moves left in it, else
+// 0. Written by "time"; the clock poll keeps a reserve for them.
+extern int clock_moves_after;
 extern int engine_colour;       // 1 after "white", 0 after "black" and "new"
 
 // The machine speed index (evaluations per 1.2 s, measured at start-up):

@@ -99,9 +99,14 @@ void start_iteration() {
         else
             write_stdout(line);
     }
-    check_time(1);
-    pos.root_material = pos.material;
+    // Nothing of this iteration is searched yet, whatever stops it from here.
+    pos.moves_searched[1] = 0;
     pos.below_root_visited = 0;
+    // A command that came during the last iteration acts before this one:
+    // iterations shorter than the input's 200 ms would otherwise never let
+    // it in before the move goes out.
+    if (check_time(1) != 0 && check_input_hook != nullptr) check_input_hook();
+    pos.root_material = pos.material;
 }
 
 // The tables asked for the exact distance (no verification search): true

@@ -24,6 +24,7 @@ inline void reset_time_allocation() {
     model_clock_s = 3600;
     ctl_clock = 0;
     clock_cs[0] = clock_cs[1] = 0;
+    clock_moves_after = 0;
 }
 
 inline void reset_command_state() {

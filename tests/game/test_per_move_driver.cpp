@@ -1,7 +1,9 @@
 // The per-move driver in process: the ponder decision, and whole moves on
-// small positions whose searches end by a mate score or the one-move rule,
-// with the commands that reach the driver posted before it runs (the
-// searches do not poll the input here, the wait loops do).
+// small positions whose searches end by a mate score, the one-move rule or
+// the clock (a clock of the test's own), with the commands that reach the
+// driver posted before it runs or right after its move (the searches do not
+// poll the input here unless a test says so; the end of the deepening and
+// the wait loops do).
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +25,9 @@
 #include "platform/threads.h"
 #include "search/clock_poll.h"
 #include "search/history.h"
+#include "search/one_ply_choice.h"
 #include "search/root_lists.h"
+#include "search/search_control.h"
 #include "tests/game/command_fixture.h"
 
 namespace test_per_move_driver {
@@ -40,6 +44,32 @@ void post_line(const std::string& line) {
             return parse_command();
         },
         const_cast<std::string*>(&line), POST_WAIT);
+}
+
+// A command that comes after the driver's last look at the input before its
+// move: the driver's clock posts it at its first reading once the engine's
+// move is on the board, and reads the time from late_line_clock.
+std::string late_line;
+int late_after_ply = 0;
+int64_t (*late_line_clock)() = time_ms;
+
+int64_t clock_posting_late_line() {
+    if (!late_line.empty() && game_ply > late_after_ply) {
+        post_line(late_line);
+        late_line.clear();
+    }
+    return late_line_clock();
+}
+
+// A clock of the test's own: the searches' readings move it on by
+// fake_step_ms each, the driver's readings do not.
+int64_t fake_ms = 0;
+int64_t fake_step_ms = 0;
+int64_t fake_search_clock() {
+    return fake_ms += fake_step_ms;
+}
+int64_t fake_clock_now() {
+    return fake_ms;
 }
 
 class Driver : public CommandTest {
@@ -64,6 +94,8 @@ protected:
         driver_clock_ms = time_ms;
         check_input_hook = nullptr;
         search_clock_ms = time_ms;
+        late_line.clear();
+        late_line_clock = time_ms;
         clear_after_move = 1;
         resign_allowed = 1;
         kibitz_on_ics = 0;
@@ -79,24 +111,22 @@ protected:
         ctl_game_start = 0;
     }
 
-    // Posts an entry for the opponent's move `word` (as the pre-parser would
-    // once the move can be looked up).
-    static void post_move(const char* text, uint32_t word) {
-        struct entry {
-            const char* text;
-            uint32_t word;
-        } e{text, word};
-        ASSERT_EQ(post_command(
-                      [](void* c) {
-                          const entry* e = static_cast<entry*>(c);
-                          std::memset(command_text, 0, sizeof command_text);
-                          std::strncpy(command_text, e->text, sizeof command_text - 1);
-                          command_code = CMD_MOVE;
-                          command_move = e->word;
-                          return 1;
-                      },
-                      &e, POST_TRY),
-                  1);
+    // `line` comes right after the engine's move (the driver's clock posts
+    // it).
+    static void post_after_own_move(const std::string& line) {
+        late_line = line;
+        late_after_ply = game_ply;
+        driver_clock_ms = clock_posting_late_line;
+    }
+
+    // The searches read a clock that moves on `step_ms` at each reading and
+    // the driver reads it as it stands; it starts at 1000 s.
+    static void use_fake_clock(int64_t step_ms) {
+        fake_ms = 1000000;
+        fake_step_ms = step_ms;
+        search_clock_ms = fake_search_clock;
+        driver_clock_ms = fake_clock_now;
+        late_line_clock = fake_clock_now;
     }
 
     // Runs the driver as the main loop does and returns what it sent.
@@ -127,6 +157,12 @@ protected:
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 }  // namespace
@@ -168,9 +204,8 @@ TEST_F(Driver, PondersOnlyOnALegalOrdinaryReplyWithTime) {
 
 TEST_F(Driver, MateInOneLeavesALaterCommandForTheMainLoop) {
     set_up("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
-    // Posted while the driver runs, never polled by it.
-    post("new");
-    ASSERT_EQ(command_is_pending(), 1);
+    // Posted after the move went out, never polled by the driver.
+    post_after_own_move("new");
     EXPECT_EQ(think(), "move a1a8\n1-0 {White mates}\n\n");
     expect_idle();
     EXPECT_EQ(command_is_pending(), 1);
@@ -189,7 +224,7 @@ TEST_F(Driver, MateInOneLeavesALaterCommandForTheMainLoop) {
 
 TEST_F(Driver, CommandKeptInTheWaitIsEndedOnLeaving) {
     set_up("8/8/8/8/8/5k1p/7P/7K w - - 0 1");
-    post("force");
+    post_after_own_move("force");
     EXPECT_EQ(think(), "move h1g1\n");
     expect_idle();
     EXPECT_EQ(command_is_pending(), 0);
@@ -205,11 +240,7 @@ TEST_F(Driver, CommandKeptInTheWaitIsEndedOnLeaving) {
 
 TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
     set_up("1r6/8/8/8/8/8/2k5/K7 w - - 0 1");
-    playmove(find_move_by_text("a1a2"), 0, 0);
-    const uint32_t mate = find_move_by_text("b8a8");
-    ASSERT_NE(mate, 0u);
-    backmove();
-    post_move("b8a8", mate);
+    post_after_own_move("b8a8");
     EXPECT_EQ(think(), "move a1a2\n");
     expect_idle();
     EXPECT_EQ(command_is_pending(), 0);
@@ -219,6 +250,176 @@ TEST_F(Driver, MatedByTheAwaitedReplyLeavesWithoutALine) {
     // No line was expected after a mate score: the reply counts as missed.
     EXPECT_TRUE(has(flow, "think_or_ponder() : missed PV move\n")) << flow;
     EXPECT_TRUE(has(flow, "Marker_"));
+}
+
+// A command that waits when the move is due acts before it, so no move goes
+// out: read at the start of the next iteration when the searches look at
+// the input, else at the end of the deepening, before the move is sent.
+TEST_F(Driver, CommandWaitingWhenTheMoveIsDueSendsNoMove) {
+    const struct {
+        const char* line;
+        bool searches_look;
+        bool iteration_done;
+    } cases[] = {
+        {"force", false, true},
+        {"force", true, false},
+        {"new", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.searches_look ? ", searches look at the input" : ""));
+        reset_flags();
+        ctl_xboard.store(1);
+        set_up("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+        clear_log("flow.1");
+        check_input_hook = c.searches_look ? check_input : nullptr;
+        post(c.line);
+        EXPECT_EQ(think(), "");
+        expect_idle();
+        EXPECT_EQ(command_is_pending(), 0);
+        EXPECT_EQ(game_ply, 0);
+        EXPECT_EQ(root_list.cp1_cnt + root_list.cp2_cnt + root_list.ncp_cnt, 20);  // the set-up, or a new game
+        EXPECT_EQ(ctl_force, c.line == std::string("force") ? 1 : 0);
+        const std::string flow = log("flow.1");
+        EXPECT_EQ(has(flow, "       zapisano PV  4 (mat)\n"), c.iteration_done) << flow;
+        EXPECT_TRUE(has(flow, "       wyjscie do glownej petli\n"));
+    }
+}
+
+// The time the move took by the flow log's " Czas szukania" line, in
+// centiseconds; -1 without one.
+int search_time_cs(const std::string& flow) {
+    static const std::regex line(" Czas szukania: ([0-9]+)\\.([0-9]{2})s");
+    std::smatch m;
+    if (!std::regex_search(flow, m, line)) return -1;
+    return std::stoi(m[1].str()) * 100 + std::stoi(m[2].str());
+}
+
+// The last "move ..." the flow log shows before the move's time line: the
+// best move of the last iteration the driver accepted.
+std::string last_logged_move(const std::string& flow) {
+    const size_t end = flow.find(" Czas szukania");
+    const size_t at = flow.rfind("move ", end);
+    if (at == std::string::npos) return "";
+    return flow.substr(at, flow.find('\n', at) - at);
+}
+
+// Seven queens a side: the first root move of depth 4 alone runs for
+// seconds. With "st 1" the move ends at the hard limit, three seconds, with
+// nothing searched: the one-ply choice goes out.
+TEST_F(Driver, HardLimitEndsAMoveBeforeAnyRootMoveIsScored) {
+    set_up("QQQ1QQQQ/8/3K4/8/8/3k4/8/qqq1qqqq w - - 0 1");
+    ctl_xboard.store(0);
+    st_seconds = 1;
+    char expected[MOVE_TEXT_SIZE];
+    move2coord(one_ply_choice(root_list), expected, sizeof expected);
+    use_fake_clock(50);
+    post_after_own_move("force");
+    const std::string out = think();
+    EXPECT_TRUE(has(out, std::string("\nmove ") + expected + "\n")) << out;
+    expect_idle();
+    EXPECT_EQ(game_ply, 1);
+    const std::string flow = log("flow.1");
+    EXPECT_TRUE(has(flow, "       ctl_time_elapsed\n")) << flow;
+    EXPECT_FALSE(has(flow, "zapisano PV"));
+    const int took = search_time_cs(flow);
+    EXPECT_GT(took, 300) << flow;
+    EXPECT_LE(took, 310);
+}
+
+// In xboard mode with a clock the hard limit is three budgets, and no more
+// than half the clock less 10 cs; it ends the move in iteration 5, before
+// the budget may, and the move is the best one found so far.
+TEST_F(Driver, HardLimitEndsTheMoveBeforeDepthFive) {
+    const struct {
+        const char* what;
+        int budget;
+        int clock;
+        int limit;
+    } cases[] = {
+        {"three budgets", 20, 100000, 60},
+        {"half the clock less 10 cs", 100, 130, 60},
+    };
+    const int saved_choice = time_move_choice;
+    time_move_choice = 0;  // the root's order by nodes alone, as with -nts
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_flags();
+        reset_driver_state();
+        ctl_xboard.store(1);
+        ctl_accept_moves.store(1);
+        ctl_ponder = 0;
+        set_up("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        clear_log("flow.1");
+        use_fake_clock(10);
+        ctl_clock = 1;
+        clock_cs[engine_colour] = c.clock;
+        time_budget = c.budget;
+        move_start_cs = fake_ms / 10;
+        post_after_own_move("force");
+        const std::string out = think();
+        const std::string flow = log("flow.1");
+        EXPECT_TRUE(has(flow, "       zapisano PV  4\n")) << flow;
+        EXPECT_FALSE(has(flow, "       zapisano PV  6\n"));
+        EXPECT_TRUE(has(flow, "       ctl_time_elapsed\n"));
+        const int took = search_time_cs(flow);
+        EXPECT_GT(took, c.limit);
+        EXPECT_LE(took, c.limit + 2);
+        EXPECT_FALSE(last_logged_move(flow).empty());
+        EXPECT_EQ(out, last_logged_move(flow) + "\n");
+        expect_idle();
+    }
+    time_move_choice = saved_choice;
+}
+
+// The one-ply choice takes what the exchange on the square leaves it: a
+// queen left unguarded, never a pawn that a pawn guards.
+TEST_F(Driver, OnePlyChoiceCountsTheExchange) {
+    const struct {
+        const char* fen;
+        const char* move;
+        bool chosen;
+    } cases[] = {
+        {"6k1/5ppp/8/3q4/8/8/5PPP/3R2K1 w - - 0 1", "d1d5", true},
+        {"6k1/5ppp/2p1p3/3p4/8/8/5PPP/3Q2K1 w - - 0 1", "d1d5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_up(c.fen);
+        char text[MOVE_TEXT_SIZE];
+        EXPECT_EQ(move2coord(one_ply_choice(root_list), text, sizeof text) == std::string(c.move), c.chosen) << text;
+    }
+}
+
+bool force_posted = false;
+
+// The ponder search is no move of the engine's: the move's clock, started
+// when the engine moved, runs on far past the hard limit while it deepens.
+TEST_F(Driver, PonderSearchRunsPastTheHardLimit) {
+    set_up("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    use_fake_clock(10);
+    ctl_clock = 1;
+    clock_cs[engine_colour] = 30000;
+    time_budget = 10;
+    move_start_cs = fake_ms / 10;
+    force_posted = false;
+    check_input_hook = [] {
+        if (ctl_pondering.load() != 0 && iter_depth >= 7 && !force_posted) {
+            force_posted = true;
+            post_line("force");
+        }
+        check_input();
+    };
+    const std::string out = think();
+    EXPECT_TRUE(force_posted);
+    EXPECT_EQ(count(out, "move "), 1) << out;
+    expect_idle();
+    const std::string flow = log("flow.1");
+    const size_t ponder = flow.find("rozpoczynam pondering");
+    ASSERT_NE(ponder, std::string::npos) << flow;
+    const std::string pondered = flow.substr(ponder);
+    EXPECT_TRUE(has(pondered, "       zapisano PV  6\n")) << pondered;
+    EXPECT_FALSE(has(pondered, "ctl_time_elapsed"));
+    EXPECT_GT(fake_ms / 10 - move_start_cs, 3 * time_budget);
 }
 
 // A command kept in the last iteration is carried out even when the driver
@@ -402,12 +603,6 @@ bool wait_until(Test test) {
         sleep_ms(5);
     }
     return true;
-}
-
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 class Pondering : public Driver {

@@ -139,6 +139,29 @@ TEST_F(TimeAllocation, BudgetFromTheStateEachCaseNames) {
     }
 }
 
+// "time" tells the clock poll how many moves the clock must still pay for
+// before the control refills it: with moves per period those left after
+// this one (counted as the budget counts them), else none.
+TEST_F(TimeAllocation, TimeCountsTheMovesLeftToTheControl) {
+    const struct {
+        const char* level;
+        int game_ply;
+        int after;
+    } cases[] = {
+        {"level 40 5 0", 0, 39}, {"level 40 5 0", 1, 39}, {"level 40 5 0", 78, 0},
+        {"level 40 5 0", 84, 37}, {"level 0 2 12", 10, 0}, {"level 0 5 0", 10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + ", ply " + std::to_string(c.game_ply));
+        reset_time_values();
+        clock_moves_after = -1;
+        run(c.level);
+        game_ply = c.game_ply;
+        run("time 30000");
+        EXPECT_EQ(clock_moves_after, c.after);
+    }
+}
+
 // Between refits the model plans the rest of the game: a move gets the
 // model's value, scaled down when the moves before it used more than
 // planned; from move 60 a thirtieth of the clock. "force" refits again;

@@ -247,8 +247,11 @@ int64_t quarter_second_steps() {
     return now;
 }
 
-// The input a command that stops the search would give.
-void stop_command() { ctl_stopnow = 1; }
+// The input a command that stops the search would give, once a node has
+// been entered (the iteration's start looks at the input before any).
+void stop_command() {
+    if (stats.top_nodes != 0) ctl_stopnow = 1;
+}
 
 // The clock poll answers at every reading, and the first input it lets in
 // stops the search.
@@ -527,21 +530,42 @@ struct poll_case {
     const char* what;
     int xboard;
     int clock;  // ctl_clock
+    int clock_cs;
+    int after;  // clock_moves_after
     int thinking;
     int last;   // last_depth
     int elapsed_cs;
     bool stops;
 };
 
+// The budget (or "st") from depth 5 on; at any depth the hard limit: three
+// budgets (or "st" periods), and no more than half the clock less a reserve
+// of 10 cs and 5 cs for each later move to the control (20 at most); never
+// while pondering, nor in xboard mode before a "time" command.
 TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
     const poll_case cases[] = {
-        {"console, depth 4 done, long over", 0, 0, 1, 4, 100000, false},
-        {"console, st 10, 1000 cs", 0, 0, 1, 5, 1000, false},
-        {"console, st 10, 1001 cs", 0, 0, 1, 5, 1001, true},
-        {"console, pondering", 0, 0, 0, 9, 5000, false},
-        {"xboard, budget 1000, 950 cs", 1, 1, 1, 5, 950, false},
-        {"xboard, budget 1000, 951 cs", 1, 1, 1, 5, 951, true},
-        {"xboard before a time command", 1, 0, 1, 9, 5000, false},
+        {"console, st 10, depth 5 done, 1000 cs", 0, 0, 0, 0, 1, 5, 1000, false},
+        {"console, st 10, depth 5 done, 1001 cs", 0, 0, 0, 0, 1, 5, 1001, true},
+        {"console, depth 4 done, 3000 cs", 0, 0, 0, 0, 1, 4, 3000, false},
+        {"console, depth 4 done, 3001 cs (3 x st)", 0, 0, 0, 0, 1, 4, 3001, true},
+        {"console, no depth done, 3001 cs", 0, 0, 0, 0, 1, 0, 3001, true},
+        {"console, pondering", 0, 0, 0, 0, 0, 9, 100000, false},
+        {"xboard, budget 1000, depth 5 done, 950 cs", 1, 1, 100000, 0, 1, 5, 950, false},
+        {"xboard, budget 1000, depth 5 done, 951 cs", 1, 1, 100000, 0, 1, 5, 951, true},
+        {"xboard, depth 4 done, 3000 cs", 1, 1, 100000, 0, 1, 4, 3000, false},
+        {"xboard, depth 4 done, 3001 cs (3 x budget)", 1, 1, 100000, 0, 1, 4, 3001, true},
+        {"xboard, no depth done, 3001 cs", 1, 1, 100000, 0, 1, 0, 3001, true},
+        {"xboard, clock 2000, 995 cs", 1, 1, 2000, 0, 1, 4, 995, false},
+        {"xboard, clock 2000, 996 cs (half the clock less 10)", 1, 1, 2000, 0, 1, 4, 996, true},
+        {"xboard, clock 2000, depth 5 done, 996 cs", 1, 1, 2000, 0, 1, 5, 996, true},
+        {"xboard, clock 2000, 10 moves after, 970 cs", 1, 1, 2000, 10, 1, 4, 970, false},
+        {"xboard, clock 2000, 10 moves after, 971 cs", 1, 1, 2000, 10, 1, 4, 971, true},
+        {"xboard, clock 2000, 39 moves after, 945 cs", 1, 1, 2000, 39, 1, 4, 945, false},
+        {"xboard, clock 2000, 39 moves after, 946 cs (20 counted)", 1, 1, 2000, 39, 1, 4, 946, true},
+        {"xboard, clock 8, at once", 1, 1, 8, 0, 1, 0, 0, false},
+        {"xboard, clock 8, 1 cs", 1, 1, 8, 0, 1, 0, 1, true},
+        {"xboard, pondering", 1, 1, 2000, 0, 0, 0, 100000, false},
+        {"xboard before a time command", 1, 0, 0, 0, 1, 9, 100000, false},
     };
     st_seconds = 10;
     time_budget = 1000;
@@ -549,6 +573,8 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
         SCOPED_TRACE(c.what);
         ctl_xboard = c.xboard;
         ctl_clock = c.clock;
+        clock_cs[engine_colour] = c.clock_cs;
+        clock_moves_after = c.after;
         ctl_thinking = c.thinking;
         last_depth = c.last;
         ctl_time_elapsed = 0;
@@ -559,6 +585,8 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
     }
     st_seconds = 600;
     time_budget = 0;
+    clock_cs[engine_colour] = 0;
+    clock_moves_after = 0;
 }
 
 int clock_reads = 0;
@@ -567,9 +595,9 @@ int64_t counted_clock() {
     return test_clock_ms;
 }
 
-// The clock is read once a tenth of the speed index of quiescence nodes has
-// passed; the input is let in at most every 200 ms, counted from the last
-// reading that let it in.
+// The clock is read once 4096 nodes of any kind (or a tenth of the speed
+// index of quiescence nodes, when that is fewer) have passed; the input is
+// let in at most every 200 ms, counted from the last reading that let it in.
 TEST_F(RootSearch, ClockPollPacesItsReadings) {
     search_clock_ms = counted_clock;
     clock_reads = 0;
@@ -578,10 +606,10 @@ TEST_F(RootSearch, ClockPollPacesItsReadings) {
     EXPECT_EQ(check_time(1), 1);
     EXPECT_EQ(clock_reads, 1);
 
-    stats.qsce_nodes += 24999;
+    stats.mid_nodes += 4095;
     test_clock_ms += 500;
     EXPECT_EQ(check_time(0), 0);
-    EXPECT_EQ(clock_reads, 1) << "the node interval has not passed";
+    EXPECT_EQ(clock_reads, 1) << "4095 nodes since the reading";
     // Once the input has ended, every call lets the input in.
     input_closed.store(1);
     EXPECT_EQ(check_time(0), 1);
@@ -594,29 +622,32 @@ TEST_F(RootSearch, ClockPollPacesItsReadings) {
         int answer;
     };
     const step steps[] = {{150, 0}, {250, 1}, {300, 0}, {449, 0}, {450, 1}};
+    uint32_t* const kinds[] = {&stats.top_nodes, &stats.mid_nodes, &stats.qsce_nodes};
+    int k = 0;
     for (const step& s : steps) {
-        stats.qsce_nodes += 25000;
+        *kinds[k++ % 3] += 4096;
         test_clock_ms = 1000 + s.ms;
         EXPECT_EQ(check_time(0), s.answer) << s.ms << " ms";
     }
     EXPECT_EQ(clock_reads, 6);
 
-    // The node clock counts in unsigned arithmetic across the wrap.
+    // The node clocks count in unsigned arithmetic across the wrap.
+    stats.top_nodes = stats.mid_nodes = 0;
     stats.qsce_nodes = 0xFFFFFF00u;
     check_time(1);
     stats.qsce_nodes = 0x100u;
     test_clock_ms += 1000;
-    EXPECT_EQ(check_time(0), 0) << "512 nodes are not 25000";
+    EXPECT_EQ(check_time(0), 0) << "512 nodes are not 4096";
 }
 
-// A fast machine's speed index would space the readings seconds apart: the
-// interval stops at 25000 nodes, while a slower machine's tenth stands.
-TEST_F(RootSearch, ClockPollIntervalIsCapped) {
+// A slow machine's speed index makes the quiescence nodes between readings
+// fewer than the 4096 nodes of any kind.
+TEST_F(RootSearch, ClockPollIntervalFollowsASlowSpeedIndex) {
     search_clock_ms = counted_clock;
     const struct {
         int index;
         uint32_t interval;
-    } cases[] = {{8400000, 25000}, {250000, 25000}, {100000, 10000}};
+    } cases[] = {{8400000, 4096}, {250000, 4096}, {30000, 3000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         speed_index = c.index;
@@ -631,6 +662,30 @@ TEST_F(RootSearch, ClockPollIntervalIsCapped) {
         EXPECT_EQ(check_time(0), 1);
         EXPECT_EQ(clock_reads, 1);
     }
+}
+
+int input_looks = 0;
+void count_input_look() {
+    ++input_looks;
+}
+void stop_at_once() {
+    ctl_stopnow = 1;
+}
+
+// The start of every iteration looks at the input, so a command that came
+// during the last one acts before this one searches a node.
+TEST_F(RootSearch, IterationStartLooksAtTheInput) {
+    ASSERT_TRUE(search_root(START));  // the test clock stands still
+    check_input_hook = count_input_look;
+    input_looks = 0;
+    root_result(4);
+    EXPECT_EQ(input_looks, 1) << "the clock stands still: only the start lets the input in";
+
+    check_input_hook = stop_at_once;
+    EXPECT_EQ(root_result(5), SEARCH_STOPPED);
+    EXPECT_EQ(stats.top_nodes, 0u);
+    EXPECT_EQ(pos.moves_searched[1], 0);
+    EXPECT_EQ(pos.below_root_visited, 0);
 }
 
 int64_t tenth_second_steps() {

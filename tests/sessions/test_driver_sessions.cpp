@@ -1,7 +1,7 @@
 // The per-move driver through the real programs, in xboard mode without a
 // clock: positions set up with the interface's edit idiom, then "go".
-// Mates, a single legal move, resignation, "force" while thinking, and the
-// engine mated right after its move.
+// Mates, a single legal move, resignation, "force" while thinking (also
+// during a short think), and the engine mated right after its move.
 
 #include <stdlib.h>
 
@@ -128,6 +128,26 @@ TEST(DriverSession, ForceWhileThinkingSendsNoMove) {
     // Force mode on the unchanged start position.
     EXPECT_TRUE(s.expect_played("e2e4"));
     EXPECT_TRUE(s.expect_played("e7e5"));
+    end_session(s);
+}
+
+// "force" right after "go" or after the opponent's move, during a think of a
+// third of a second whose iterations are far shorter than the input's
+// 200 ms: it is carried out before the move would go out, so no move comes.
+// Ten times, to catch the race.
+TEST(DriverSession, ForceDuringAShortThinkSendsNoMove) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"xboard", "nopost"}) s.send(line);
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        // A budget of 33 cs; White thinks after "go", Black after e2e4.
+        for (const char* line : {"new", "level 40 5 0", "time 1000"}) s.send(line);
+        s.send_raw(trial % 2 == 0 ? "go\nforce\n" : "e2e4\nforce\n");
+        // A move would come before the reply; the lines after it would be out
+        // of step.
+        ASSERT_TRUE(s.expect_quiet());
+    }
     end_session(s);
 }
 

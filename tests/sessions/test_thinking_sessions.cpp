@@ -1,6 +1,6 @@
 // The thinking output through the real program: xboard's thinking lines
-// under "post" and "nopost", the console's principal variation, and the
-// kibitz line on a chess server (-k with "accepted").
+// under "post" and "nopost", the console's principal variation and the move
+// line after it, and the kibitz line on a chess server (-k with "accepted").
 
 #include <regex>
 #include <string>
@@ -91,11 +91,27 @@ TEST(Session, ConsolePrincipalVariation) {
     s.send("new");
     s.send("e2e4");
     EXPECT_TRUE(s.expect_line("    Principal variation:"));
-    // The move may follow a progress entry on its line.
-    EXPECT_TRUE(s.expect_line(std::string(".*") + MOVE_LINE));
+    EXPECT_TRUE(s.expect_line(MOVE_LINE));
     s.send("quit");
     EXPECT_EQ(s.wait_exit(5000), 0);
     EXPECT_EQ(s.error_output(), "");
+}
+
+// The console's list of root moves leaves its line open; a mate score ends
+// the deepening with no report after it, and the move still starts a line
+// of its own.
+TEST(Session, ConsoleMoveAfterTheRootMovesStartsALine) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"new", "force", "edit", "#", "Ra1", "Kg6", "Bb1", "Nb2", "c", "Kh8", "Pa7", ".", "go"})
+        s.send(line);
+    std::string passed;
+    std::string line;
+    while (s.next_line(&line) && line.find("move ") == std::string::npos) passed += line + "\n";
+    EXPECT_EQ(line, "move a1a7") << passed;
+    EXPECT_NE(passed.find("==> New iteration"), std::string::npos) << passed;
+    EXPECT_EQ(passed.find(REPORT), std::string::npos) << "no report after a mate score";
+    end_session(s);
 }
 
 // On a chess server with -k, the move is followed by the kibitz line: the
