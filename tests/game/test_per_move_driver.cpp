@@ -456,11 +456,12 @@ TEST_F(Driver, CommandKeptBeforeResigningIsCarriedOut) {
 // The game-end lines after the engine's move, each with its line ends. In
 // each position the engine has one legal move, which it plays at depth 8.
 TEST_F(Driver, GameEndLinesAfterTheMove) {
-    // A "force" posted before each move ends the wait that a missed game
-    // end would begin; the main loop then carries it out.
+    // A "force" right after each move ends the wait that a missed game end
+    // would begin; the main loop then carries it out.
     const auto move = [this] {
-        post("force");
+        post_after_own_move("force");
         const std::string out = think();
+        late_line.clear();
         expect_idle();
         check_input();
         return out;
@@ -526,8 +527,8 @@ protected:
 
     // One move from a pawn ending with `budget` and the move's time used at
     // the end of each depth (the last entry holds for the deeper ones);
-    // returns the flow log of the move. A "force" posted before it ends the
-    // wait that follows the move.
+    // returns the flow log of the move. A "force" right after the move ends
+    // the wait that follows it.
     std::string think_with(int budget, std::initializer_list<std::pair<int, int64_t>> used, int clock = 90000) {
         set_up("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
         for (const auto& u : used)
@@ -536,8 +537,10 @@ protected:
         time_budget = budget;
         move_start_cs = MOVE_START_CS;
         clear_log("flow.1");
-        post("force");
+        post_after_own_move("force");
+        late_line_clock = clock_by_depth;
         const std::string out = think();
+        late_line.clear();
         EXPECT_EQ(out.rfind("move ", 0), 0u) << out;
         expect_idle();
         return log("flow.1");
