@@ -25,6 +25,7 @@
 #include "search/root_effort.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
+#include "search/table_prefetch.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
 
@@ -93,6 +94,21 @@ uint32_t next_kept(const movent* list, int32_t& next, int32_t count, Keep keep) 
 inline bool fresh_and_legal(const movlist_t& ml, uint32_t m) {
     return !handed_before(ml, m) && is_move_legal(m);
 }
+
+// ---- early loads of the children's entries -------------------------------------------
+// A search node's child reads its transposition-table bucket first thing,
+// which comes from memory unless it was asked for well before the make. So
+// the children of the moves a node is about to search are asked for as soon
+// as the moves are known: the good captures and the evasions once
+// generated, the hash move when the node has probed (search), the killers
+// with the captures, each quiet move when the one before it goes out.
+// Beyond the horizon most children are quiescence nodes, which do not probe
+// the table; in a pruning mode (full_eval) most quiet moves and killers are
+// never searched, and the search asks for those it keeps. Only the time
+// changes: nothing is read or written.
+
+// The killers and quiet moves of this node are asked for ahead.
+inline bool prefetch_quiets(const movlist_t& ml) { return !ml.beyond_horizon && !ml.full_eval; }
 
 // The enemy king's check squares, for direct-check tests.
 inline void fill_enemy_king(trgtk_t& rec) {
@@ -167,6 +183,10 @@ picked good_captures(movlist_t& ml, int32_t see_margin) {
         ml.cp2_next = ml.cp2_cnt = 0;
         gen_captures(0, see_margin);
         ml.cp_done = 1;
+        if (!ml.beyond_horizon)
+            for (int i = 0; i < ml.cp1_cnt; ++i) prefetch_for_move(ml.CP1[i].mv);
+        if (prefetch_quiets(ml))
+            for (int i = 0; i < KILLERS_PER_PLY; ++i) prefetch_for_move(ml.killer_copy[i]);
     }
     auto keep = [&ml](uint32_t m) { return fresh_and_legal(ml, m); };
     if (const uint32_t m = next_kept(ml.CP1, ml.cp1_next, ml.cp1_cnt, keep)) return {m, STAGE_CP1};
@@ -209,7 +229,11 @@ picked losing_captures(movlist_t& ml) {
 inline uint32_t next_quiet(movlist_t& ml) {
     while (ml.ncp_next < ml.ncp_cnt) {
         const uint32_t m = ml.NCP[ml.ncp_next++].mv;
-        if (fresh_and_legal(ml, m)) return m;
+        if (fresh_and_legal(ml, m)) {
+            // The next one, while this one's child is searched.
+            if (prefetch_quiets(ml) && ml.ncp_next < ml.ncp_cnt) prefetch_for_move(ml.NCP[ml.ncp_next].mv);
+            return m;
+        }
     }
     return 0;
 }
@@ -234,6 +258,7 @@ picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king) {
         ml.ncp_done = 1;
         sort_by_key(ml.NCP, ml.ncp_cnt);
         ml.ncp_unsorted = 0;  // sorted whole: nothing is left to sort per pick
+        if (prefetch_quiets(ml) && ml.ncp_cnt > 0) prefetch_for_move(ml.NCP[0].mv);
     }
     if (const uint32_t m = next_quiet(ml)) return {m, STAGE_QUIETS};
     ml.stage = STAGE_CP2;
@@ -301,6 +326,8 @@ picked evasions(movlist_t& ml) {
         ml.cp1_next = ml.cp1_cnt = 0;
         gen_evasions(0);
         ml.cp_done = 1;
+        if (!ml.beyond_horizon)
+            for (int i = 0; i < ml.cp1_cnt; ++i) prefetch_for_move(ml.CP1[i].mv);
     }
     auto keep = [&ml](uint32_t m) { return !handed_before(ml, m); };
     if (const uint32_t m = next_kept(ml.CP1, ml.cp1_next, ml.cp1_cnt, keep)) return {m, STAGE_EVASIONS};

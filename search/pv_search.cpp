@@ -377,6 +377,9 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     int settled = 0;
     if (hash_cutoff(n, settled)) return settled;
     narrow_window(n);
+    // The hash move goes first: its child's entries load while the node
+    // sets up (search/move_pickers.cpp asks for the other moves' ahead).
+    if (n.result & HTR_MOVE) prefetch_for_move(ht_hash_move(n.entry));
     ++stats.mid_nodes;
     // The picker's null-move tests judge the window before the narrowing.
     ml.node_alpha = n.alpha_changed ? n.a0 : n.alpha;
@@ -414,6 +417,9 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
             pruned = true;
             continue;
         }
+        // A pruning mode's picker asks for no quiet move ahead: a kept one
+        // is asked for now, before its exchange test and make.
+        if (!null && !ml.beyond_horizon && ml.full_eval) prefetch_for_move(m);
         pos.move_see[ply] = xv.taken ? xv.white_view : ply < MOVE_SEE_PLIES ? see(m) : 0;
         if (null) {
             outcome = null_move(n, m);
