@@ -300,6 +300,11 @@ bool pruned_by_mode(const horizon_node& h, movlist_t& ml, const trgtk_t& enemy_k
     return !kept;
 }
 
+void count_passed_quiets(int count) {
+    stats.fut_candidates += static_cast<uint32_t>(count);
+    stats.fut_moves += static_cast<uint32_t>(count);
+}
+
 uint32_t threat_move_of(const horizon_node& h, uint32_t move) {
     assert(pos.ply >= 2);
     const int opponent = pos.stm;  // the move is made: the opponent is to move

@@ -72,6 +72,11 @@ void choose_pruning_mode(horizon_node& h, movlist_t& ml, trgtk_t& enemy_king);
 bool pruned_by_mode(const horizon_node& h, movlist_t& ml, const trgtk_t& enemy_king, int alpha,
                     uint32_t& move, bool second_phase, exchange_value& xv);
 
+// `count` quiet moves that the picker passed over in the deficit mode
+// (next_move's deficit_passed), each judged and pruned as the filter would
+// have judged it: fut_candidates and fut-moves.
+void count_passed_quiets(int count);
+
 // The threat test of a quiet move of a node at or beyond the horizon outside
 // the deficit mode, asked with the move made (pos one ply deeper):
 // EXT_THREAT_MOVE when the moved piece now attacks the piece that moved last

@@ -238,6 +238,22 @@ inline uint32_t next_quiet(movlist_t& ml) {
     return 0;
 }
 
+// A deficit node's quiet list holds no move the stage would hand out that
+// gives direct check: the moves it would hand out are added to `passed` and
+// the list is left read. Otherwise false, and the list stays as generated.
+bool pass_over_quiets(movlist_t& ml, const trgtk_t& enemy_king, int32_t& passed) {
+    int32_t fresh = 0;
+    for (int32_t i = 0; i < ml.ncp_cnt; ++i) {
+        const uint32_t m = ml.NCP[i].mv;
+        if (!fresh_and_legal(ml, m)) continue;
+        if (gives_check(m, &enemy_king) != 0) return false;
+        ++fresh;
+    }
+    passed += fresh;
+    ml.ncp_next = ml.ncp_cnt;
+    return true;
+}
+
 // next_move: the threat-ordered quiet moves, by score byte and history key.
 // The list was designed to be sorted lazily, one bubble pass (sort_pass)
 // over the unread entries before each pick. A pass swaps only strictly
@@ -250,12 +266,20 @@ inline uint32_t next_quiet(movlist_t& ml) {
 // lists), so one stable sort at generation hands out the same moves in the
 // same order. Nearly every node that gets here takes every quiet move (most
 // are pruned at the frontier), so sorting at once also costs least.
-picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king) {
+//
+// In the material-deficit mode only the quiet moves that give direct check
+// are searched, and most lists hold none: such a list is passed over whole
+// (pass_over_quiets) instead of being sorted and handed out move by move.
+picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king, int32_t* deficit_passed) {
     if (ml.ncp_done == 0) {
         fill_enemy_king(enemy_king);
         ml.ncp_next = ml.ncp_cnt = 0;
         gen_quiets_mid(&enemy_king);
         ml.ncp_done = 1;
+        if (deficit_passed != nullptr && ml.futility_node != 0 && pass_over_quiets(ml, enemy_king, *deficit_passed)) {
+            ml.stage = STAGE_CP2;
+            return NOTHING;
+        }
         sort_by_key(ml.NCP, ml.ncp_cnt);
         ml.ncp_unsorted = 0;  // sorted whole: nothing is left to sort per pick
         if (prefetch_quiets(ml) && ml.ncp_cnt > 0) prefetch_for_move(ml.NCP[0].mv);
@@ -339,7 +363,7 @@ picked evasions(movlist_t& ml) {
 
 enum picker_kind { INNER_PICKER, TOP_PICKER };
 
-uint32_t run_stages(movlist_t& ml, int result, picker_kind kind, trgtk_t* enemy_king) {
+uint32_t run_stages(movlist_t& ml, int result, picker_kind kind, trgtk_t* enemy_king, int32_t* deficit_passed) {
     const int ply = pos.ply;
     assert(ply >= 1 && ply < MAX_PLY && &ml == &pos.movlist[ply]);
     const bool in_check = pos.incheck[ply] != 0;
@@ -357,7 +381,7 @@ uint32_t run_stages(movlist_t& ml, int result, picker_kind kind, trgtk_t* enemy_
             case STAGE_HASH: p = hash_stage(ml, result, in_check); break;
             case STAGE_CAPS: p = good_captures(ml, top ? TOP_CAPTURE_MARGIN / (ply / 2 + 1) : 0); break;
             case STAGE_KILLERS: p = killer_stage(ml); break;
-            case STAGE_QUIETS: p = top ? interleaved_quiets(ml) : lazy_quiets(ml, *enemy_king); break;
+            case STAGE_QUIETS: p = top ? interleaved_quiets(ml) : lazy_quiets(ml, *enemy_king, deficit_passed); break;
             case STAGE_CP2: p = losing_captures(ml); break;
             case STAGE_EVASIONS: p = evasions(ml); break;
             default: ml.stage = STAGE_END; return hand_out(ml, NOTHING);
@@ -417,13 +441,13 @@ void generate_qmoves(trgtk_t& enemy_king, movlist_t& ml, int in_check) {
 
 }  // namespace
 
-uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king) {
+uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king, int32_t* deficit_passed) {
     // Most moves of a node come from its quiet list: once the list is sorted
     // they are read here, without the stage loop.
     if (ml.stage == STAGE_QUIETS && ml.ncp_done != 0) {
         if (const uint32_t m = next_quiet(ml)) return hand_out(ml, {m, STAGE_QUIETS});
     }
-    return run_stages(ml, result, INNER_PICKER, &enemy_king);
+    return run_stages(ml, result, INNER_PICKER, &enemy_king, deficit_passed);
 }
 
 uint32_t next_move_top(movlist_t& ml, int result) {
@@ -431,7 +455,7 @@ uint32_t next_move_top(movlist_t& ml, int result) {
         ml.stage = STAGE_END;
         return hand_out(ml, NOTHING);
     }
-    return run_stages(ml, result, TOP_PICKER, nullptr);
+    return run_stages(ml, result, TOP_PICKER, nullptr, nullptr);
 }
 
 uint32_t next_qmove(trgtk_t& enemy_king, movlist_t& ml, int in_check) {

@@ -330,6 +330,26 @@ bool poll_before_move() {
     return !stop_requested();
 }
 
+// Quiet moves the picker passed over in the deficit mode, counted in their
+// turn as the loop counts every move a pruning mode prunes: once a move has
+// been searched each is a later move (moves_searched, and the clock poll
+// before it), and each is a candidate and a pruned move of the mode. While
+// mid-nodes does not end in a zero byte the polls do nothing, and nothing
+// changes it here. False when a stop flag ends the node at one of them.
+bool count_passed_over(int ply, int passed, bool first_done) {
+    if (!first_done || (stats.mid_nodes & POLL_MASK) != 0) {
+        if (first_done) pos.moves_searched[ply] += passed;
+        count_passed_quiets(passed);
+        return true;
+    }
+    for (int i = 0; i < passed; ++i) {
+        ++pos.moves_searched[ply];
+        if (!poll_before_move()) return false;
+        count_passed_quiets(1);
+    }
+    return true;
+}
+
 }  // namespace
 
 int iid_reduction(float remaining) {
@@ -403,13 +423,23 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     // The first phase lasts until one move other than the null move has been
     // searched; every move handed out after it is a later move: counted in
     // moves_searched and preceded by the clock poll before the pruning
-    // filter sees it.
+    // filter sees it. Quiet moves the picker passed over in the deficit mode
+    // are counted the same way, before the move it hands out with them.
     bool handed_out = false;  // a move other than the null move came out
     bool first_done = false;
     bool pruned = false;      // a pruning mode left a move unsearched
     move_outcome outcome = MOVE_DONE;
     for (;;) {
-        uint32_t m = next_move(ml, n.result, n.enemy_king);
+        int32_t passed = 0;
+        uint32_t m = next_move(ml, n.result, n.enemy_king, &passed);
+        if (passed > 0) {
+            handed_out = true;
+            pruned = true;
+            if (!count_passed_over(ply, passed, first_done)) {
+                outcome = MOVE_STOPPED;
+                break;
+            }
+        }
         if (m == 0) break;
         const bool null = ml.last_stage == STAGE_START;
         if (!null) handed_out = true;
