@@ -1,6 +1,7 @@
 #include "movegen/move_sort.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +42,57 @@ inline void sort_desc(movent* list, int count, Ord ord) {
     for (int i = 0; i < count; ++i) list[i] = copy[MAX_SORTED - 1 - static_cast<int>(sorted[i] & 0xFF)];
 }
 
+// The quiet lists' sort by ranks instead of moves. An entry's place in the
+// stable descending order is the number of entries that go before it: those
+// with a greater (score, key), and those with an equal one generated
+// earlier. Packed as score << 24 | key << 6 | (63 - place), one 32-bit word
+// per entry says both at once, and the words are unique: an entry goes
+// before another exactly when its word is greater. So each entry's place is
+// a count of greater words, which compares whole groups of words at a time
+// and takes no branch that depends on the data, where an insertion sort
+// mispredicts about once per entry. It needs keys below 2^18 (history
+// counters nearly always are) and at most 64 entries; other lists take the
+// insertion sort, which gives the same order.
+constexpr int RANKED_MAX = 64;
+constexpr int RANK_PLACE_BITS = 6;
+constexpr int RANK_KEY_BITS = MV_SCORE_SHIFT - RANK_PLACE_BITS;
+static_assert(RANKED_MAX <= (1 << RANK_PLACE_BITS), "places fit their bits");
+
+// Four words compared at once (GCC and Clang vector extensions: SSE2 on any
+// x86-64). Signed lanes: the words are flipped at the top bit, which orders
+// them as unsigned numbers.
+typedef int32_t rank_lanes __attribute__((vector_size(16)));
+constexpr int LANES = 4;
+
+bool sort_by_rank(movent* list, int count) {
+    alignas(16) int32_t word[RANKED_MAX];
+    movent copy[RANKED_MAX];
+    uint32_t keys = 0;
+    for (int i = 0; i < count; ++i) {
+        const movent e = list[i];
+        copy[i] = e;
+        keys |= e.key;
+        const uint32_t w = (e.mv >> MV_SCORE_SHIFT) << MV_SCORE_SHIFT | e.key << RANK_PLACE_BITS |
+                           static_cast<uint32_t>(RANKED_MAX - 1 - i);
+        word[i] = static_cast<int32_t>(w ^ 0x80000000u);
+    }
+    if (keys >> RANK_KEY_BITS) return false;
+    // Padding below every word counts for no entry.
+    const int groups = (count + LANES - 1) / LANES;
+    for (int i = count; i < groups * LANES; ++i) word[i] = INT32_MIN;
+    for (int i = 0; i < count; ++i) {
+        const int32_t w = word[i];
+        rank_lanes before = {0, 0, 0, 0};
+        for (int g = 0; g < groups; ++g) {
+            rank_lanes other;
+            std::memcpy(&other, word + LANES * g, sizeof other);
+            before -= other > w;  // a true lane is -1
+        }
+        list[before[0] + before[1] + before[2] + before[3]] = copy[i];
+    }
+    return true;
+}
+
 }  // namespace
 
 void sort_by_move(movent* list, int count) {
@@ -48,6 +100,8 @@ void sort_by_move(movent* list, int count) {
 }
 
 void sort_by_key(movent* list, int count) {
+    if (count < 2) return;
+    if (count <= RANKED_MAX && sort_by_rank(list, count)) return;
     sort_desc(list, count, key_order);
 }
 

@@ -221,7 +221,7 @@ void extensions(uint32_t& ext_flags, uint32_t& child_flags, int32_t depth, int32
     const movlist_t& above = movlist[ply - 2];
     if (above.node_kind != NODE_PV || above.en_prise_set != 0) return;
 
-    if (ply <= 6 && !(ext_flags & EXT_FORK)) {
+    if (ply <= FORK_LAST_PLY && !(ext_flags & EXT_FORK)) {
         if (!fork_applies(ply, movlist[ply])) return;
         grant(EXT_FORK, ext_flags, child_flags);
         // The extended depth ends on a whole ply.

@@ -32,8 +32,12 @@ void select_extension_scale(int depth);
 // give 0.
 int material_swing_class(int mode);
 
+// The fork extension looks at nodes up to this ply.
+constexpr int FORK_LAST_PLY = 6;
+
 // The extension of the node at pos.ply, once per node of search and (from
-// ply 2) search_top, after find_threats. Moves the recapture and check age
+// ply 2) search_top, after find_threats (ensure_threats) at every node up to
+// FORK_LAST_PLY and at every PV node. Moves the recapture and check age
 // marks of ext_flags one ply on into child_flags (they fall off after three
 // plies); marks a material swing at ply 3; then grants at most one of: the
 // check ladder (in check), the recapture ladder (from ply 3), the fork

@@ -288,10 +288,21 @@ bool pruned_by_mode(const horizon_node& h, movlist_t& ml, const trgtk_t& enemy_k
                     uint32_t& move, bool second_phase, exchange_value& xv) {
     if (!ml.futility_node && !h.frontier_pruning) return false;
     ++stats.fut_candidates;
+    // The frontier rules read the threat picture for a later good capture,
+    // a killer and a quiet move.
+    const uint32_t stage = ml.last_stage;
+    if (!ml.futility_node &&
+        ((stage == STAGE_CP1 && second_phase) || stage == STAGE_KILLERS || stage == STAGE_QUIETS))
+        ensure_threats(ml);
     const bool kept = ml.futility_node ? deficit_keeps(h, ml, enemy_king, alpha, move, xv)
                                        : frontier_keeps(h, ml, enemy_king, alpha, move, second_phase, xv);
     if (!kept) ++stats.fut_moves;
     return !kept;
+}
+
+void count_passed_quiets(int count) {
+    stats.fut_candidates += static_cast<uint32_t>(count);
+    stats.fut_moves += static_cast<uint32_t>(count);
 }
 
 uint32_t threat_move_of(const horizon_node& h, uint32_t move) {

@@ -14,7 +14,8 @@
 //
 // Called by search at pos.ply, after its set-up and extension, on the main
 // thread. Reads pos (board, material, btbat, bindbrd and the threat fields
-// of the ply's movlist), iter_depth; writes the movlist's futility_node,
+// of the ply's movlist, worked out through ensure_threats when the set-up
+// left them for later), iter_depth; writes the movlist's futility_node,
 // full_eval and static_eval, the ply's attack summary (through
 // classify_move), the node's enemy-king record, and the counters fut-pos,
 // fut_candidates and fut-moves.
@@ -70,6 +71,11 @@ void choose_pruning_mode(horizon_node& h, movlist_t& ml, trgtk_t& enemy_king);
 // been searched at the node.
 bool pruned_by_mode(const horizon_node& h, movlist_t& ml, const trgtk_t& enemy_king, int alpha,
                     uint32_t& move, bool second_phase, exchange_value& xv);
+
+// `count` quiet moves that the picker passed over in the deficit mode
+// (next_move's deficit_passed), each judged and pruned as the filter would
+// have judged it: fut_candidates and fut-moves.
+void count_passed_quiets(int count);
 
 // The threat test of a quiet move of a node at or beyond the horizon outside
 // the deficit mode, asked with the move made (pos one ply deeper):

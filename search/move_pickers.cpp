@@ -25,6 +25,7 @@
 #include "search/root_effort.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
+#include "search/table_prefetch.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
 
@@ -94,6 +95,21 @@ inline bool fresh_and_legal(const movlist_t& ml, uint32_t m) {
     return !handed_before(ml, m) && is_move_legal(m);
 }
 
+// ---- early loads of the children's entries -------------------------------------------
+// A search node's child reads its transposition-table bucket first thing,
+// which comes from memory unless it was asked for well before the make. So
+// the children of the moves a node is about to search are asked for as soon
+// as the moves are known: the good captures and the evasions once
+// generated, the hash move when the node has probed (search), the killers
+// with the captures, each quiet move when the one before it goes out.
+// Beyond the horizon most children are quiescence nodes, which do not probe
+// the table; in a pruning mode (full_eval) most quiet moves and killers are
+// never searched, and the search asks for those it keeps. Only the time
+// changes: nothing is read or written.
+
+// The killers and quiet moves of this node are asked for ahead.
+inline bool prefetch_quiets(const movlist_t& ml) { return !ml.beyond_horizon && !ml.full_eval; }
+
 // The enemy king's check squares, for direct-check tests.
 inline void fill_enemy_king(trgtk_t& rec) {
     const int enemy = pos.stm ^ 1;
@@ -128,7 +144,7 @@ bool null_move_wanted(movlist_t& ml, int result, const null_rule& rule, bool nod
             if ((e.flags & HT_UPPER) && e.score <= ml.node_alpha) return false;
         }
     }
-    if (ml.threats_done == 0) ml.threats_done = find_threats(pos.stm ^ 1, ml, pos.btbat[ply], pos.stm);
+    ensure_threats(ml);
     if (ml.threat_value >= NULL_THREAT_LIMIT) return false;
     if (ml.static_eval == EVAL_NONE) ml.static_eval = evaluate(-32000, 32000);
     return ml.static_eval >= ml.node_beta + rule.eval_margin;
@@ -167,6 +183,10 @@ picked good_captures(movlist_t& ml, int32_t see_margin) {
         ml.cp2_next = ml.cp2_cnt = 0;
         gen_captures(0, see_margin);
         ml.cp_done = 1;
+        if (!ml.beyond_horizon)
+            for (int i = 0; i < ml.cp1_cnt; ++i) prefetch_for_move(ml.CP1[i].mv);
+        if (prefetch_quiets(ml))
+            for (int i = 0; i < KILLERS_PER_PLY; ++i) prefetch_for_move(ml.killer_copy[i]);
     }
     auto keep = [&ml](uint32_t m) { return fresh_and_legal(ml, m); };
     if (const uint32_t m = next_kept(ml.CP1, ml.cp1_next, ml.cp1_cnt, keep)) return {m, STAGE_CP1};
@@ -209,9 +229,29 @@ picked losing_captures(movlist_t& ml) {
 inline uint32_t next_quiet(movlist_t& ml) {
     while (ml.ncp_next < ml.ncp_cnt) {
         const uint32_t m = ml.NCP[ml.ncp_next++].mv;
-        if (fresh_and_legal(ml, m)) return m;
+        if (fresh_and_legal(ml, m)) {
+            // The next one, while this one's child is searched.
+            if (prefetch_quiets(ml) && ml.ncp_next < ml.ncp_cnt) prefetch_for_move(ml.NCP[ml.ncp_next].mv);
+            return m;
+        }
     }
     return 0;
+}
+
+// A deficit node's quiet list holds no move the stage would hand out that
+// gives direct check: the moves it would hand out are added to `passed` and
+// the list is left read. Otherwise false, and the list stays as generated.
+bool pass_over_quiets(movlist_t& ml, const trgtk_t& enemy_king, int32_t& passed) {
+    int32_t fresh = 0;
+    for (int32_t i = 0; i < ml.ncp_cnt; ++i) {
+        const uint32_t m = ml.NCP[i].mv;
+        if (!fresh_and_legal(ml, m)) continue;
+        if (gives_check(m, &enemy_king) != 0) return false;
+        ++fresh;
+    }
+    passed += fresh;
+    ml.ncp_next = ml.ncp_cnt;
+    return true;
 }
 
 // next_move: the threat-ordered quiet moves, by score byte and history key.
@@ -226,14 +266,23 @@ inline uint32_t next_quiet(movlist_t& ml) {
 // lists), so one stable sort at generation hands out the same moves in the
 // same order. Nearly every node that gets here takes every quiet move (most
 // are pruned at the frontier), so sorting at once also costs least.
-picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king) {
+//
+// In the material-deficit mode only the quiet moves that give direct check
+// are searched, and most lists hold none: such a list is passed over whole
+// (pass_over_quiets) instead of being sorted and handed out move by move.
+picked lazy_quiets(movlist_t& ml, trgtk_t& enemy_king, int32_t* deficit_passed) {
     if (ml.ncp_done == 0) {
         fill_enemy_king(enemy_king);
         ml.ncp_next = ml.ncp_cnt = 0;
         gen_quiets_mid(&enemy_king);
         ml.ncp_done = 1;
+        if (deficit_passed != nullptr && ml.futility_node != 0 && pass_over_quiets(ml, enemy_king, *deficit_passed)) {
+            ml.stage = STAGE_CP2;
+            return NOTHING;
+        }
         sort_by_key(ml.NCP, ml.ncp_cnt);
         ml.ncp_unsorted = 0;  // sorted whole: nothing is left to sort per pick
+        if (prefetch_quiets(ml) && ml.ncp_cnt > 0) prefetch_for_move(ml.NCP[0].mv);
     }
     if (const uint32_t m = next_quiet(ml)) return {m, STAGE_QUIETS};
     ml.stage = STAGE_CP2;
@@ -301,6 +350,8 @@ picked evasions(movlist_t& ml) {
         ml.cp1_next = ml.cp1_cnt = 0;
         gen_evasions(0);
         ml.cp_done = 1;
+        if (!ml.beyond_horizon)
+            for (int i = 0; i < ml.cp1_cnt; ++i) prefetch_for_move(ml.CP1[i].mv);
     }
     auto keep = [&ml](uint32_t m) { return !handed_before(ml, m); };
     if (const uint32_t m = next_kept(ml.CP1, ml.cp1_next, ml.cp1_cnt, keep)) return {m, STAGE_EVASIONS};
@@ -312,7 +363,7 @@ picked evasions(movlist_t& ml) {
 
 enum picker_kind { INNER_PICKER, TOP_PICKER };
 
-uint32_t run_stages(movlist_t& ml, int result, picker_kind kind, trgtk_t* enemy_king) {
+uint32_t run_stages(movlist_t& ml, int result, picker_kind kind, trgtk_t* enemy_king, int32_t* deficit_passed) {
     const int ply = pos.ply;
     assert(ply >= 1 && ply < MAX_PLY && &ml == &pos.movlist[ply]);
     const bool in_check = pos.incheck[ply] != 0;
@@ -330,7 +381,7 @@ uint32_t run_stages(movlist_t& ml, int result, picker_kind kind, trgtk_t* enemy_
             case STAGE_HASH: p = hash_stage(ml, result, in_check); break;
             case STAGE_CAPS: p = good_captures(ml, top ? TOP_CAPTURE_MARGIN / (ply / 2 + 1) : 0); break;
             case STAGE_KILLERS: p = killer_stage(ml); break;
-            case STAGE_QUIETS: p = top ? interleaved_quiets(ml) : lazy_quiets(ml, *enemy_king); break;
+            case STAGE_QUIETS: p = top ? interleaved_quiets(ml) : lazy_quiets(ml, *enemy_king, deficit_passed); break;
             case STAGE_CP2: p = losing_captures(ml); break;
             case STAGE_EVASIONS: p = evasions(ml); break;
             default: ml.stage = STAGE_END; return hand_out(ml, NOTHING);
@@ -390,13 +441,13 @@ void generate_qmoves(trgtk_t& enemy_king, movlist_t& ml, int in_check) {
 
 }  // namespace
 
-uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king) {
+uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king, int32_t* deficit_passed) {
     // Most moves of a node come from its quiet list: once the list is sorted
     // they are read here, without the stage loop.
     if (ml.stage == STAGE_QUIETS && ml.ncp_done != 0) {
         if (const uint32_t m = next_quiet(ml)) return hand_out(ml, {m, STAGE_QUIETS});
     }
-    return run_stages(ml, result, INNER_PICKER, &enemy_king);
+    return run_stages(ml, result, INNER_PICKER, &enemy_king, deficit_passed);
 }
 
 uint32_t next_move_top(movlist_t& ml, int result) {
@@ -404,7 +455,7 @@ uint32_t next_move_top(movlist_t& ml, int result) {
         ml.stage = STAGE_END;
         return hand_out(ml, NOTHING);
     }
-    return run_stages(ml, result, TOP_PICKER, nullptr);
+    return run_stages(ml, result, TOP_PICKER, nullptr, nullptr);
 }
 
 uint32_t next_qmove(trgtk_t& enemy_king, movlist_t& ml, int in_check) {

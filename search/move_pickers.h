@@ -34,7 +34,15 @@
 // slot ht_entry_ptr[ply] is tried as the hash move, and the slot's bound
 // may decide the null-move offer. `enemy_king` is the node's record of the
 // enemy king's check squares; the quiet stage fills it when it is not valid.
-uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king);
+//
+// With `deficit_passed`, the quiet stage of a node in the material-deficit
+// mode (ml.futility_node), whose filter keeps only quiet moves that give
+// direct check, passes over the whole list at once when none of them does:
+// it adds to *deficit_passed the number of moves it would have handed out
+// (those not handed out before and legal), hands out none of them and goes
+// on to the losing captures. The caller counts them as moves the filter
+// pruned, in the order of the list: before the move this call returns.
+uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king, int32_t* deficit_passed = nullptr);
 
 // Returns 0 at once, at the end, while ctl_stopnow is set. Moves taken by
 // effort at ply 1 may repeat a move handed out earlier (the root queue

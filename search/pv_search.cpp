@@ -120,9 +120,17 @@ int prune_level_of(const node_t& n) {
 // information, the search fields of the list, the attack record, the moved
 // pieces of the path, the killers, the threat picture; then this node's
 // extension and where it stands against the horizon.
+//
+// Many nodes end on their hash move or first capture without asking for the
+// threat picture (the null-move test and the frontier rules ask for it
+// through ensure_threats), so it waits for them. Two readers look at a
+// node's pieces en prise without asking: the fork extension at plies 5 and
+// 6 (its own node's), and every node two plies below a PV node (the PV
+// node's): those nodes get the picture at once.
 void set_up_node(node_t& n, movlist_t& ml) {
     const int ply = n.ply;
-    n.in_check = node_set_up(ply, ml, n.node_kind);
+    const bool threats_later = n.node_kind != NODE_PV && ply > FORK_LAST_PLY;
+    n.in_check = node_set_up(ply, ml, n.node_kind, threats_later);
 
     extensions(n.ext_flags, n.child_flags, n.depth, n.ext, pos.movlist);
     const int extended = n.depth + n.ext;
@@ -322,6 +330,26 @@ bool poll_before_move() {
     return !stop_requested();
 }
 
+// Quiet moves the picker passed over in the deficit mode, counted in their
+// turn as the loop counts every move a pruning mode prunes: once a move has
+// been searched each is a later move (moves_searched, and the clock poll
+// before it), and each is a candidate and a pruned move of the mode. While
+// mid-nodes does not end in a zero byte the polls do nothing, and nothing
+// changes it here. False when a stop flag ends the node at one of them.
+bool count_passed_over(int ply, int passed, bool first_done) {
+    if (!first_done || (stats.mid_nodes & POLL_MASK) != 0) {
+        if (first_done) pos.moves_searched[ply] += passed;
+        count_passed_quiets(passed);
+        return true;
+    }
+    for (int i = 0; i < passed; ++i) {
+        ++pos.moves_searched[ply];
+        if (!poll_before_move()) return false;
+        count_passed_quiets(1);
+    }
+    return true;
+}
+
 }  // namespace
 
 int iid_reduction(float remaining) {
@@ -377,6 +405,9 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     int settled = 0;
     if (hash_cutoff(n, settled)) return settled;
     narrow_window(n);
+    // The hash move goes first: its child's entries load while the node
+    // sets up (search/move_pickers.cpp asks for the other moves' ahead).
+    if (n.result & HTR_MOVE) prefetch_for_move(ht_hash_move(n.entry));
     ++stats.mid_nodes;
     // The picker's null-move tests judge the window before the narrowing.
     ml.node_alpha = n.alpha_changed ? n.a0 : n.alpha;
@@ -392,13 +423,23 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     // The first phase lasts until one move other than the null move has been
     // searched; every move handed out after it is a later move: counted in
     // moves_searched and preceded by the clock poll before the pruning
-    // filter sees it.
+    // filter sees it. Quiet moves the picker passed over in the deficit mode
+    // are counted the same way, before the move it hands out with them.
     bool handed_out = false;  // a move other than the null move came out
     bool first_done = false;
     bool pruned = false;      // a pruning mode left a move unsearched
     move_outcome outcome = MOVE_DONE;
     for (;;) {
-        uint32_t m = next_move(ml, n.result, n.enemy_king);
+        int32_t passed = 0;
+        uint32_t m = next_move(ml, n.result, n.enemy_king, &passed);
+        if (passed > 0) {
+            handed_out = true;
+            pruned = true;
+            if (!count_passed_over(ply, passed, first_done)) {
+                outcome = MOVE_STOPPED;
+                break;
+            }
+        }
         if (m == 0) break;
         const bool null = ml.last_stage == STAGE_START;
         if (!null) handed_out = true;
@@ -414,6 +455,9 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
             pruned = true;
             continue;
         }
+        // A pruning mode's picker asks for no quiet move ahead: a kept one
+        // is asked for now, before its exchange test and make.
+        if (!null && !ml.beyond_horizon && ml.full_eval) prefetch_for_move(m);
         pos.move_see[ply] = xv.taken ? xv.white_view : ply < MOVE_SEE_PLIES ? see(m) : 0;
         if (null) {
             outcome = null_move(n, m);

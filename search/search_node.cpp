@@ -28,7 +28,7 @@ float begin_node(search_node& n, movlist_t& ml, int alpha, int beta, int depth, 
     return static_cast<float>(iter_depth) + static_cast<float>(depth) * 0.0078125f - static_cast<float>(ply);
 }
 
-bool node_set_up(int ply, movlist_t& ml, int node_kind) {
+bool node_set_up(int ply, movlist_t& ml, int node_kind, bool threats_later) {
     check_info(1);
     reset_search_fields(ml, node_kind);
     pos.moves_searched[ply] = 0;
@@ -40,7 +40,7 @@ bool node_set_up(int ply, movlist_t& ml, int node_kind) {
     update_move_masks();
     ml.killer_idx = static_cast<int8_t>(killer_slot[ply] == 0 ? KILLERS_PER_PLY - 1 : killer_slot[ply] - 1);
     std::memcpy(ml.killer_copy, killers[ply], sizeof ml.killer_copy);
-    ml.threats_done = find_threats(pos.stm ^ 1, ml, pos.btbat[ply], pos.stm);
+    if (!threats_later) ensure_threats(ml);
     return pos.incheck[ply] != 0;
 }
 

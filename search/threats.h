@@ -16,6 +16,7 @@
 // bindbrd[ply] through see) and makes no move. Main thread only.
 #include <cstdint>
 
+#include "board/position.h"
 #include "movegen/attack_record.h"
 #include "movegen/movlist.h"
 #include "search/ply_records.h"
@@ -31,6 +32,16 @@
 // 2 knight or bishop, 3 rook, 4 queen, 5 the enemy king alone. Needs `bt`
 // (btbat[ply]) built for both sides and check_info run at this ply.
 int find_threats(int opponent, movlist_t& ml, const btbat_t& bt, int side);
+
+// The threat picture of the node at pos.ply (`ml` its movlist) for the side
+// to move, worked out on the first call after the node's set-up
+// (threats_done 0) and kept for the rest of the node. Everything
+// find_threats reads (the board, btbat[ply], bindbrd[ply], the parent's
+// node kind) stays as the set-up left it while the node runs, so the
+// picture is the same whenever it is asked for.
+inline void ensure_threats(movlist_t& ml) {
+    if (ml.threats_done == 0) ml.threats_done = find_threats(pos.stm ^ 1, ml, pos.btbat[pos.ply], pos.stm);
+}
 
 // The attack set of a piece of class `cls` (pawn .. king) of `side` on `sq`,
 // sliders with the current occupancy, written into `out`; `out` keeps its

@@ -603,7 +603,11 @@ TEST(KeySort, LazyPicksAreTheStableSort) {
         std::vector<movent> list(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             const uint32_t score = next_random(round % 2 == 0 ? 3 : 256);
-            const uint32_t key = round % 3 == 0 ? next_random(3) : next_random(1u << 31) << 1;
+            // Small keys; keys just below the ranked sort's limit of 2^18
+            // (even rounds) or on both sides of it; any keys.
+            const uint32_t key = round % 3 == 0   ? next_random(3)
+                                 : round % 5 == 1 ? (1u << 18) - 2 + next_random(round % 2 == 0 ? 2 : 4)
+                                                  : next_random(1u << 31) << 1;
             list[static_cast<size_t>(i)] = {(score << MV_SCORE_SHIFT) | static_cast<uint32_t>(i), key};
         }
         std::vector<movent> lazy = list;

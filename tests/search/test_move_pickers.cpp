@@ -1,5 +1,6 @@
 // The staged move pickers: every legal move exactly once at every node of
-// public perft trees whatever hash move and killers a node is handed; the
+// public perft trees whatever hash move and killers a node is handed, and
+// the deficit mode's pass over quiet lists without a check; the
 // null-move offer and the order of its tests; the order of the stages; the
 // moves chosen by root effort; and the two effort banks.
 
@@ -74,6 +75,7 @@ struct walk {
     size_t under_promotions_handed = 0;
     size_t killers_handed = 0;
     size_t evasion_nodes = 0;
+    size_t deficit_passes = 0;
     std::string failure;
 
     uint32_t pick(const std::vector<uint32_t>& from) {
@@ -197,6 +199,53 @@ bool drain_search_picker(walk& w, picker_id p, const std::vector<uint32_t>& lega
     return true;
 }
 
+// A node in the material-deficit mode, whose filter keeps only the quiet
+// moves that give direct check: next_move with deficit_passed passes over
+// the whole quiet list exactly when none of the quiet moves it would hand
+// out one by one gives check, counting those moves instead; every other
+// move comes out as before.
+bool check_deficit_pass_over(walk& w) {
+    const int result = HTR_STORE | HTR_HELD;
+    const uint32_t killers[3] = {w.quiet_from(w.pool), 0, 0};
+    set_up_node(NODE_SCOUT, killers, 0);
+    movlist_t& ml = pos.movlist[pos.ply];
+    ml.futility_node = 1;
+    trgtk_t rec{};
+    const std::vector<handed> plain = drain(INNER, result, rec);
+
+    set_up_node(NODE_SCOUT, killers, 0);
+    ml.futility_node = 1;
+    trgtk_t rec2{};
+    int32_t passed = 0;
+    std::vector<handed> fast;
+    while (const uint32_t m = next_move(ml, result, rec2, &passed)) fast.push_back({m, ml.last_stage});
+
+    std::vector<handed> others;
+    int quiets = 0;
+    bool quiet_check = false;
+    for (const handed& h : plain) {
+        if (h.list == STAGE_QUIETS) {
+            ++quiets;
+            quiet_check = quiet_check || gives_check(h.move, &rec) != 0;
+        } else {
+            others.push_back(h);
+        }
+    }
+    const auto same = [](const std::vector<handed>& a, const std::vector<handed>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].move != b[i].move || a[i].list != b[i].list) return false;
+        return true;
+    };
+    if (quiets > 0 && !quiet_check) {
+        ++w.deficit_passes;
+        if (passed != quiets || !same(fast, others)) return w.fail("deficit pass-over of " + std::to_string(quiets) + " quiet moves");
+    } else if (passed != 0 || !same(fast, plain)) {
+        return w.fail("deficit quiet stage with a checking move or none");
+    }
+    return true;
+}
+
 bool visit_node(void* ctx) {
     walk& w = *static_cast<walk*>(ctx);
     ++w.nodes;
@@ -204,6 +253,7 @@ bool visit_node(void* ctx) {
     const bool in_check = pos.incheck[pos.ply] != 0;
     if (!drain_search_picker(w, INNER, legal, in_check)) return false;
     if (!drain_search_picker(w, TOP, legal, in_check)) return false;
+    if (!in_check && !check_deficit_pass_over(w)) return false;
     if (in_check) {
         // The quiescence picker hands out the evasions alone.
         ++w.evasion_nodes;
@@ -239,6 +289,7 @@ TEST_P(PickerWalk, EveryLegalMoveOnceAtEveryNode) {
     EXPECT_GT(w.hash_handed, w.nodes / 4);
     EXPECT_GT(w.killers_handed, w.nodes / 4);
     EXPECT_EQ(w.under_promotions_handed, w.under_promotions_injected);
+    EXPECT_GT(w.deficit_passes, w.nodes / 20);
     if (GetParam() == 4) {
         EXPECT_GT(w.under_promotions_handed, 0u) << "position 5 promotes on d8";
     }
