@@ -1,5 +1,7 @@
 #include "movegen/quiets.h"
 
+#include <cstring>
+
 #include "board/bitops.h"
 #include "board/move.h"
 #include "board/position.h"
@@ -194,14 +196,15 @@ namespace {
 
 inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); }
 
-// The quiet list is put together from runs of moves of one score byte, each
-// in generation order: a set of destinations with one word (a piece's moves
-// to safe squares, the king's moves), the pawn pushes of one score, or a
-// single move. The list's order, sort_by_key's (score byte descending, then
-// key descending, ties in generation order), only fixes the order of moves
-// of one score, so the runs of each score are chained as they come and the
-// list is written once, the highest score's chain first, every move
-// straight to its place.
+// The quiet moves as they are generated, with a count per score byte, so
+// that one stable counting pass puts them in sort_by_key's order: score byte
+// descending, then key descending, ties in generation order. Every quiet
+// score byte lies below 128 (seven bits; castling 42 and 37).
+//
+// That order only fixes the order of moves of one score, so moves may also
+// go in as runs of one score, each in generation order (a piece's moves to
+// safe squares, the king's moves, the pawn pushes of one score), counted
+// once per run.
 //
 // When the list already holds moves, or when the side's pieces might have
 // more quiet moves than NCP takes, the moves go in one by one in generation
@@ -209,7 +212,9 @@ inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); 
 // sort_by_key puts the list in order.
 class quiet_runs {
 public:
-    quiet_runs(movlist_t& ml, bool one_by_one) : ml_(ml), one_by_one_(one_by_one) {}
+    quiet_runs(movlist_t& ml, bool one_by_one) : ml_(ml), one_by_one_(one_by_one) {
+        std::memset(count_, 0, sizeof count_);
+    }
 
     bool one_by_one() const { return one_by_one_; }
 
@@ -219,43 +224,35 @@ public:
             append_move(ml_.NCP, ml_.ncp_cnt, mv, key);
             return;
         }
-        run& r = chain(mv >> MV_SCORE_SHIFT);
-        r.kind = SINGLE;
-        r.word = mv;
-        r.key = key;
+        put(mv, key);
+        counted(mv >> MV_SCORE_SHIFT, 1);
     }
 
     // A move to each square of `to_set`, ascending: `word` with the square
     // as its to-square, keyed by from_keys[64 * to]. Not one by one.
     void set_run(uint64_t to_set, uint32_t word, const uint32_t* from_keys) {
         if (!to_set) return;
-        run& r = chain(word >> MV_SCORE_SHIFT);
-        r.kind = SET;
-        r.word = word;
-        r.to_set = to_set;
-        r.keys = from_keys;
+        const int first = n_;
+        do {
+            const int to = lowest_sq(to_set);
+            put(word | (static_cast<uint32_t>(to) << MV_TO_SHIFT), from_keys[64 * to]);
+            to_set = clear_lowest(to_set);
+        } while (to_set);
+        counted(word >> MV_SCORE_SHIFT, n_ - first);
     }
 
     // The pushes of one score: the double steps of `doubles`, then the
-    // single steps of `singles`, each from the highest square down; `word`
-    // holds the colour bit and the score byte, the ordering bit comes from
-    // the push sets. Not one by one.
-    void push_run(uint64_t doubles, uint64_t singles, uint32_t word) {
+    // single steps of `singles`, each from the highest square down, `back2`
+    // and `back1` the steps back to the from-square; `word` holds the colour
+    // bit and the score byte, the ordering bit is GOOD on `good`, BAD on
+    // `bad`, else DOUBT. Not one by one.
+    void push_run(uint64_t doubles, uint64_t singles, uint32_t word, uint64_t good, uint64_t bad,
+                  int back2, int back1, const uint32_t* keys) {
         if (!(doubles | singles)) return;
-        run& r = chain(word >> MV_SCORE_SHIFT);
-        r.kind = PUSHES;
-        r.word = word;
-        r.to_set = doubles;
-        r.to_set2 = singles;
-    }
-    // What the push runs share: the GOOD and BAD squares, the steps back to
-    // the from-square, and the side's history counters.
-    void set_push_context(uint64_t good, uint64_t bad, int back2, int back1, const uint32_t* keys) {
-        good_ = good;
-        bad_ = bad;
-        back2_ = back2;
-        back1_ = back1;
-        push_keys_ = keys;
+        const int first = n_;
+        pushes(doubles, back2, word, good, bad, keys);
+        pushes(singles, back1, word, good, bad, keys);
+        counted(word >> MV_SCORE_SHIFT, n_ - first);
     }
 
     // Writes the list.
@@ -265,55 +262,30 @@ public:
             return;
         }
         movent* const list = ml_.NCP;
-        movent* out = list;
-        uint32_t key_or = 0;
-        uint32_t key_and = ~0u;
+        // First slot of each score, the highest score first.
+        uint16_t start[128];
+        int at = 0;
         for (int half = 1; half >= 0; --half) {
             for (uint64_t b = seen_[half]; b; b ^= 1ull << highest_sq(b)) {
                 const int sc = 64 * half + highest_sq(b);
-                for (int i = head_[sc]; i != NO_RUN; i = runs_[i].next) {
-                    const run& r = runs_[i];
-                    switch (r.kind) {
-                        case SINGLE:
-                            out->mv = r.word;
-                            out->key = r.key;
-                            key_or |= r.key;
-                            key_and &= r.key;
-                            ++out;
-                            break;
-                        case SET:
-                            for (uint64_t t = r.to_set; t; t = clear_lowest(t)) {
-                                const int to = lowest_sq(t);
-                                const uint32_t key = r.keys[64 * to];
-                                out->mv = r.word | (static_cast<uint32_t>(to) << MV_TO_SHIFT);
-                                out->key = key;
-                                key_or |= key;
-                                key_and &= key;
-                                ++out;
-                            }
-                            break;
-                        default:
-                            emit_pushes(out, r.to_set, back2_, r.word, key_or, key_and);
-                            emit_pushes(out, r.to_set2, back1_, r.word, key_or, key_and);
-                            break;
-                    }
-                }
+                start[sc] = static_cast<uint16_t>(at);
+                at += count_[sc];
             }
         }
-        const int n = static_cast<int>(out - list);
-        ml_.ncp_cnt = n;
+        for (int i = 0; i < n_; ++i) list[start[e_[i].mv >> MV_SCORE_SHIFT]++] = e_[i];
+        ml_.ncp_cnt = n_;
         // Within each run of one score, the keys descending; the insertion
         // moves only entries whose key is greater, so ties keep their order.
-        if (key_or != key_and) {
-            int run_start = 0;
-            for (int i = 1; i < n; ++i) {
+        if (key_or_ != key_and_) {
+            int run = 0;
+            for (int i = 1; i < n_; ++i) {
                 const movent e = list[i];
                 if ((e.mv ^ list[i - 1].mv) >> MV_SCORE_SHIFT) {
-                    run_start = i;
+                    run = i;
                     continue;
                 }
                 int j = i;
-                while (j > run_start && list[j - 1].key < e.key) {
+                while (j > run && list[j - 1].key < e.key) {
                     list[j] = list[j - 1];
                     --j;
                 }
@@ -323,45 +295,27 @@ public:
     }
 
 private:
-    enum : uint8_t { SINGLE, SET, PUSHES };
-    static constexpr int NO_RUN = 0xFFFF;
-    struct run {
-        uint64_t to_set;
-        uint64_t to_set2;
-        const uint32_t* keys;
-        uint32_t word;
-        uint32_t key;
-        uint16_t next;
-        uint8_t kind;
-    };
-
-    // A new run at the end of the chain of score byte sc.
-    run& chain(uint32_t sc) {
-        const int i = n_++;
-        const uint64_t bit = 1ull << (sc & 63);
-        if (seen_[sc >> 6] & bit) {
-            runs_[tail_[sc]].next = static_cast<uint16_t>(i);
-        } else {
-            seen_[sc >> 6] |= bit;
-            head_[sc] = static_cast<uint16_t>(i);
-        }
-        tail_[sc] = static_cast<uint16_t>(i);
-        runs_[i].next = NO_RUN;
-        return runs_[i];
+    void put(uint32_t mv, uint32_t key) {
+        // One store of the whole entry: finish() reads it back whole.
+        const movent e = {mv, key};
+        std::memcpy(&e_[n_], &e, sizeof e);
+        ++n_;
+        key_or_ |= key;
+        key_and_ &= key;
     }
 
-    void emit_pushes(movent*& out, uint64_t to_set, int back, uint32_t word, uint32_t& key_or,
-                     uint32_t& key_and) const {
+    void counted(uint32_t sc, int k) {
+        count_[sc] = static_cast<uint16_t>(count_[sc] + k);
+        seen_[sc >> 6] |= 1ull << (sc & 63);
+    }
+
+    void pushes(uint64_t to_set, int back, uint32_t word, uint64_t good, uint64_t bad,
+                const uint32_t* keys) {
         for (uint64_t t = to_set; t; t ^= 1ull << highest_sq(t)) {
             const int to = highest_sq(t);
             const int from = to + back;
-            const uint32_t bit = (MV_DOUBT << bit_at(good_, to)) >> bit_at(bad_, to);
-            const uint32_t key = push_keys_[from + 64 * to];
-            out->mv = move_word(MK_PUSH, from, to) | word | bit;
-            out->key = key;
-            key_or |= key;
-            key_and &= key;
-            ++out;
+            const uint32_t bit = (MV_DOUBT << bit_at(good, to)) >> bit_at(bad, to);
+            put(move_word(MK_PUSH, from, to) | word | bit, keys[from + 64 * to]);
         }
     }
 
@@ -369,15 +323,10 @@ private:
     const bool one_by_one_;
     int n_ = 0;
     uint64_t seen_[2] = {0, 0};
-    uint16_t head_[128];
-    uint16_t tail_[128] = {};
-    // Every move a run of its own at worst, and a run per push score.
-    run runs_[NCP_CAP + 8];
-    uint64_t good_ = 0;
-    uint64_t bad_ = 0;
-    int back2_ = 0;
-    int back1_ = 0;
-    const uint32_t* push_keys_ = nullptr;
+    uint32_t key_or_ = 0;
+    uint32_t key_and_ = ~0u;
+    uint16_t count_[128];
+    movent e_[NCP_CAP];
 };
 
 // The most quiet moves one piece of each class has (P S G W H K).
@@ -668,10 +617,10 @@ void gen_quiets() {
         const push_classes pc = classify_pushes(m, pawn_hit_a ^ pawn_hit_b, pawn_hit_a & pawn_hit_b,
                                                 bt.atkP[s], u_o, u_s, behind);
         if (!q.one_by_one()) {
-            q.set_push_context(pc.good, pc.bad, back2, back1, hist);
             for (int g = 0; g < PUSH_SCORES; ++g)
                 q.push_run(pc.score[g] & doubles, pc.score[g] & singles,
-                           side_bit | quiet_score_byte(push_scores[g]));
+                           side_bit | quiet_score_byte(push_scores[g]), pc.good, pc.bad, back2,
+                           back1, hist);
         } else {
             const uint64_t sets[2] = {doubles, singles};
             const int backs[2] = {back2, back1};
