@@ -17,8 +17,6 @@ const uint8_t capture_base[6][6] = {
     { 128, 128, 128, 128, 128, 128},  // K
 };
 
-const int8_t order_value[6] = {1, 3, 3, 7, 15, 18};
-
 namespace {
 
 // Pawn captures of one direction: the capture set and the step back from the

@@ -9,7 +9,7 @@
 // Base of a capture's score by [mover class][victim class].
 extern const uint8_t capture_base[6][6];
 // Ordering value by class: P 1, S 3, G 3, W 7, H 15, K 18.
-extern const int8_t order_value[6];
+inline constexpr int8_t order_value[6] = {1, 3, 3, 7, 15, 18};
 
 // Class of the opponent's piece on sq as the generators see it: pawn, knight,
 // bishop and rook boards are tested in that order, anything else is a queen.

@@ -8,229 +8,14 @@
 #include "board/tables.h"
 #include "movegen/attacks.h"
 #include "movegen/captures.h"
-#include "movegen/history_bank.h"
 #include "movegen/move_sort.h"
 #include "movegen/see.h"
-
-// ------------------------------------------------------------ preference masks
+#include "movegen/history_bank.h"
 
 namespace {
-
-constexpr int square_of(char file, char rank) { return (file - 'a') + 8 * ('8' - rank); }
-
-// Not constexpr: reaching it while a mask is being built at compile time
-// makes the build fail.
-inline void malformed_square_list() {}
-
-// Squares given by name: "c5", or a run along one rank such as "c5-e5",
-// separated by commas and blanks. A malformed list is not a constant.
-constexpr uint64_t squares(const char* s) {
-    uint64_t b = 0;
-    int i = 0;
-    while (s[i] != 0) {
-        if (s[i] == ' ' || s[i] == ',') {
-            ++i;
-            continue;
-        }
-        const char f1 = s[i];
-        const char r1 = s[i + 1];
-        char f2 = f1;
-        i += 2;
-        if (s[i] == '-') {
-            f2 = s[i + 1];
-            if (s[i + 2] != r1) malformed_square_list();
-            i += 3;
-        }
-        if (f1 < 'a' || f2 > 'h' || f1 > f2 || r1 < '1' || r1 > '8') malformed_square_list();
-        for (char f = f1; f <= f2; ++f) b |= 1ull << square_of(f, r1);
-    }
-    return b;
-}
-
-constexpr const char* ALL_SQUARES =
-    "a8-h8, a7-h7, a6-h6, a5-h5, a4-h4, a3-h3, a2-h2, a1-h1";
-
-constexpr uint64_t PAWN_W_OPEN = squares("c5-e5, c4-e4, d3-e3");
-constexpr uint64_t PAWN_B_OPEN = squares("d6-e6, c5-e5, c4-e4");
-constexpr uint64_t PAWN_W_MID_KEH = squares("a8-e8, a7-e7, a6-e6, c5-e5, c4-f4, c3-e3");
-constexpr uint64_t PAWN_W_MID_KAD = squares("d8-h8, d7-h7, d6-f6, d5-f5, d4-f4, d3-f3");
-constexpr uint64_t PAWN_B_MID_KEH = squares("c6-e6, c5-e5, c4-f4, a3-e3, a2-e2, a1-e1");
-constexpr uint64_t PAWN_B_MID_KAD = squares("d6-f6, d5-f5, d4-f4, d3-h3, d2-h2, d1-h1");
-constexpr uint64_t PAWN_W_END = squares("a8-h8, a7-h7, a6-h6, a5-h5, a4-h4, a3-h3");
-constexpr uint64_t PAWN_B_END = squares("a6-h6, a5-h5, a4-h4, a3-h3, a2-h2, a1-h1");
-constexpr uint64_t KNIGHT_W_OPEN = squares("b3, c3, f3, g3, d2, e2");
-constexpr uint64_t KNIGHT_B_OPEN = squares("d7, e7, b6, c6, f6, g6");
-constexpr uint64_t KNIGHT_W = squares("c6-f6, b5-g5, b4-g4, c3-f3, d2-e2");
-constexpr uint64_t KNIGHT_B = squares("d7-e7, c6-f6, b5-g5, b4-g4, c3-f3");
-constexpr uint64_t BISHOP_W_OPEN = squares("b5, g5, a4, c4, f4, h4, d3, e3, b2, d2, e2, g2");
-constexpr uint64_t BISHOP_B_OPEN = squares("b7, d7, e7, g7, d6, e6, a5, c5, f5, h5, b4, g4");
-constexpr uint64_t BISHOP_W = squares("d6-e6, b5-g5, b4-g4, d3-e3, b2, d2, e2, g2");
-constexpr uint64_t BISHOP_B = squares("b7, g7, d6-e6, b5-g5, b4-g4, d3-e3, d2-e2");
-constexpr uint64_t ROOK_W_OPEN = squares("c1-f1");
-constexpr uint64_t ROOK_B_OPEN = squares("c8-f8");
-constexpr uint64_t ROOK_W_MID = squares("a7-h7, c6-f6, b1-e1");
-constexpr uint64_t ROOK_B_MID = squares("b8-e8, c3-f3, a2-h2");
-constexpr uint64_t ROOK_W_END = squares(ALL_SQUARES);
-constexpr uint64_t ROOK_B_END = squares(ALL_SQUARES);
-constexpr uint64_t QUEEN_W_OPEN = squares("a4, d4, b3, c2, d1");
-constexpr uint64_t QUEEN_B_OPEN = squares("");
-constexpr uint64_t QUEEN_W = squares("c6-f6, h6, a5-h5, c4-f4, c3-f3");
-constexpr uint64_t QUEEN_B = squares("c6-f6, c5-f5, a4-h4, c3-f3, h3");
 
 constexpr uint64_t FILE_A_BITS = 0x0101010101010101ull;
 constexpr uint64_t FILE_H_BITS = 0x8080808080808080ull;
-
-// Start-up contents in the order of pref_masks.
-constexpr uint64_t pref_startup[PREF_MASKS] = {
-    PAWN_W_OPEN, PAWN_B_OPEN, PAWN_W_MID_KEH, PAWN_W_MID_KAD,
-    PAWN_B_MID_KEH, PAWN_B_MID_KAD, PAWN_W_END, PAWN_B_END,
-    KNIGHT_W_OPEN, KNIGHT_B_OPEN, KNIGHT_W, KNIGHT_B,
-    BISHOP_W_OPEN, BISHOP_B_OPEN, BISHOP_W, BISHOP_B,
-    ROOK_W_OPEN, ROOK_B_OPEN, ROOK_W_MID, ROOK_B_MID, ROOK_W_END, ROOK_B_END,
-    QUEEN_W_OPEN, QUEEN_B_OPEN, QUEEN_W, QUEEN_B,
-};
-
-}  // namespace
-
-// A bitboard spelled out as 64 bytes, for the masks' static contents.
-#define PM_B(b, i) static_cast<int8_t>(((b) >> (i)) & 1)
-#define PM_R(b, r) PM_B(b, 8 * (r)), PM_B(b, 8 * (r) + 1), PM_B(b, 8 * (r) + 2), \
-    PM_B(b, 8 * (r) + 3), PM_B(b, 8 * (r) + 4), PM_B(b, 8 * (r) + 5),           \
-    PM_B(b, 8 * (r) + 6), PM_B(b, 8 * (r) + 7)
-#define PM_MASK(b) { PM_R(b, 0), PM_R(b, 1), PM_R(b, 2), PM_R(b, 3), \
-                     PM_R(b, 4), PM_R(b, 5), PM_R(b, 6), PM_R(b, 7) }
-
-// The start-up contents of the 26 masks, in the order of pref_masks: the
-// live masks begin with them, and their backups keep them.
-#define PREF_STARTUP_MASKS \
-    PM_MASK(PAWN_W_OPEN), \
-    PM_MASK(PAWN_B_OPEN), \
-    PM_MASK(PAWN_W_MID_KEH), \
-    PM_MASK(PAWN_W_MID_KAD), \
-    PM_MASK(PAWN_B_MID_KEH), \
-    PM_MASK(PAWN_B_MID_KAD), \
-    PM_MASK(PAWN_W_END), \
-    PM_MASK(PAWN_B_END), \
-    PM_MASK(KNIGHT_W_OPEN), \
-    PM_MASK(KNIGHT_B_OPEN), \
-    PM_MASK(KNIGHT_W), \
-    PM_MASK(KNIGHT_B), \
-    PM_MASK(BISHOP_W_OPEN), \
-    PM_MASK(BISHOP_B_OPEN), \
-    PM_MASK(BISHOP_W), \
-    PM_MASK(BISHOP_B), \
-    PM_MASK(ROOK_W_OPEN), \
-    PM_MASK(ROOK_B_OPEN), \
-    PM_MASK(ROOK_W_MID), \
-    PM_MASK(ROOK_B_MID), \
-    PM_MASK(ROOK_W_END), \
-    PM_MASK(ROOK_B_END), \
-    PM_MASK(QUEEN_W_OPEN), \
-    PM_MASK(QUEEN_B_OPEN), \
-    PM_MASK(QUEEN_W), \
-    PM_MASK(QUEEN_B),
-
-int8_t pref_live[PREF_MASKS][64] = {PREF_STARTUP_MASKS};
-const int8_t pref_backup[PREF_MASKS][64] = {PREF_STARTUP_MASKS};
-
-int8_t (&pref_pawn_w_open)[64] = pref_live[0];
-int8_t (&pref_pawn_b_open)[64] = pref_live[1];
-int8_t (&pref_pawn_w_mid_keh)[64] = pref_live[2];
-int8_t (&pref_pawn_w_mid_kad)[64] = pref_live[3];
-int8_t (&pref_pawn_b_mid_keh)[64] = pref_live[4];
-int8_t (&pref_pawn_b_mid_kad)[64] = pref_live[5];
-int8_t (&pref_pawn_w_end)[64] = pref_live[6];
-int8_t (&pref_pawn_b_end)[64] = pref_live[7];
-int8_t (&pref_knight_w_open)[64] = pref_live[8];
-int8_t (&pref_knight_b_open)[64] = pref_live[9];
-int8_t (&pref_knight_w)[64] = pref_live[10];
-int8_t (&pref_knight_b)[64] = pref_live[11];
-int8_t (&pref_bishop_w_open)[64] = pref_live[12];
-int8_t (&pref_bishop_b_open)[64] = pref_live[13];
-int8_t (&pref_bishop_w)[64] = pref_live[14];
-int8_t (&pref_bishop_b)[64] = pref_live[15];
-int8_t (&pref_rook_w_open)[64] = pref_live[16];
-int8_t (&pref_rook_b_open)[64] = pref_live[17];
-int8_t (&pref_rook_w_mid)[64] = pref_live[18];
-int8_t (&pref_rook_b_mid)[64] = pref_live[19];
-int8_t (&pref_rook_w_end)[64] = pref_live[20];
-int8_t (&pref_rook_b_end)[64] = pref_live[21];
-int8_t (&pref_queen_w_open)[64] = pref_live[22];
-int8_t (&pref_queen_b_open)[64] = pref_live[23];
-int8_t (&pref_queen_w)[64] = pref_live[24];
-int8_t (&pref_queen_b)[64] = pref_live[25];
-
-#undef PREF_STARTUP_MASKS
-#undef PM_MASK
-#undef PM_R
-#undef PM_B
-
-int8_t* const pref_masks[PREF_MASKS] = {
-    pref_live[0],  pref_live[1],  pref_live[2],  pref_live[3],  pref_live[4],  pref_live[5],
-    pref_live[6],  pref_live[7],  pref_live[8],  pref_live[9],  pref_live[10], pref_live[11],
-    pref_live[12], pref_live[13], pref_live[14], pref_live[15], pref_live[16], pref_live[17],
-    pref_live[18], pref_live[19], pref_live[20], pref_live[21], pref_live[22], pref_live[23],
-    pref_live[24], pref_live[25],
-};
-
-void restore_pref_masks() {
-    static_assert(sizeof pref_live == sizeof pref_backup, "live masks and backups");
-    std::memcpy(pref_live, pref_backup, sizeof pref_live);
-}
-
-const int8_t pref_weight[6] = {2, 6, 6, 10, 16, 16};
-
-namespace {
-
-// Index in pref_masks of the mask for a piece class (knight..queen), side
-// and game phase.
-enum pref_index {
-    PI_PAWN_W_OPEN, PI_PAWN_B_OPEN, PI_PAWN_W_MID_KEH, PI_PAWN_W_MID_KAD,
-    PI_PAWN_B_MID_KEH, PI_PAWN_B_MID_KAD, PI_PAWN_W_END, PI_PAWN_B_END,
-    PI_KNIGHT_W_OPEN, PI_KNIGHT_B_OPEN, PI_KNIGHT_W, PI_KNIGHT_B,
-    PI_BISHOP_W_OPEN, PI_BISHOP_B_OPEN, PI_BISHOP_W, PI_BISHOP_B,
-    PI_ROOK_W_OPEN, PI_ROOK_B_OPEN, PI_ROOK_W_MID, PI_ROOK_B_MID, PI_ROOK_W_END, PI_ROOK_B_END,
-    PI_QUEEN_W_OPEN, PI_QUEEN_B_OPEN, PI_QUEEN_W, PI_QUEEN_B,
-};
-static_assert(PI_QUEEN_B + 1 == PREF_MASKS, "one index per mask");
-
-int piece_mask_index(int cls, int side, uint32_t flags) {
-    const int black = side == BLK ? 1 : 0;
-    const bool end = (flags & F_endgame) != 0;
-    const bool opening = !end && !(flags & F_middlegame);
-    switch (cls) {
-        case KNIGHT: return (opening ? PI_KNIGHT_W_OPEN : PI_KNIGHT_W) + black;
-        case BISHOP: return (opening ? PI_BISHOP_W_OPEN : PI_BISHOP_W) + black;
-        case ROOK:
-            if (end) return PI_ROOK_W_END + black;
-            return (opening ? PI_ROOK_W_OPEN : PI_ROOK_W_MID) + black;
-        default: return (opening ? PI_QUEEN_W_OPEN : PI_QUEEN_W) + black;
-    }
-}
-
-// The pawn masks come in pairs by side but for the middlegame, where the
-// king's wing decides.
-int pawn_mask_index(int side, uint32_t flags, int king_sq) {
-    const bool black = side == BLK;
-    if (flags & F_endgame) return black ? PI_PAWN_B_END : PI_PAWN_W_END;
-    if (flags & F_middlegame) {
-        if (sq_file(king_sq) >= 4) return black ? PI_PAWN_B_MID_KEH : PI_PAWN_W_MID_KEH;
-        return black ? PI_PAWN_B_MID_KAD : PI_PAWN_W_MID_KAD;
-    }
-    return black ? PI_PAWN_B_OPEN : PI_PAWN_W_OPEN;
-}
-
-}  // namespace
-
-int8_t* pref_piece_mask(int cls, int side, uint32_t flags) {
-    return pref_masks[piece_mask_index(cls, side, flags)];
-}
-
-int8_t* pref_pawn_mask(int side, uint32_t flags, int king_sq) {
-    return pref_masks[pawn_mask_index(side, flags, king_sq)];
-}
-
-namespace {
 
 constexpr uint64_t bit_of(int sq) { return 1ull << sq; }
 
@@ -349,6 +134,60 @@ constexpr bool push_table_complete() {
 }
 static_assert(push_table_complete(), "every pawn push must match a row");
 
+// The push table for a whole set of to-squares at once: the squares of each
+// score and those of the GOOD and BAD bits (the rest are DOUBT). Each
+// condition is the set of to-squares where it holds; n1 and n2 are the
+// squares that one and two enemy pawns attack. Checked against the table for
+// every combination below.
+constexpr int PUSH_SCORES = 6;
+constexpr int push_scores[PUSH_SCORES] = {15, 3, -3, -4, -7, -20};
+struct push_classes {
+    uint64_t score[PUSH_SCORES];  // in the order of push_scores
+    uint64_t good;
+    uint64_t bad;
+};
+
+constexpr push_classes classify_pushes(uint64_t m, uint64_t n1, uint64_t n2, uint64_t pd,
+                                       uint64_t ea, uint64_t od, uint64_t xr) {
+    const uint64_t n0 = ~(n1 | n2);
+    // No pawn, no piece and no rook or queen behind to back the push.
+    const uint64_t alone = ~pd & ~od & ~xr;
+    const uint64_t exposed = ((n0 & ea) | n1) & alone;
+    const uint64_t backed = ~pd & ea & (od | xr);
+    push_classes c{};
+    c.score[0] = m & n0 & pd;
+    c.score[1] = m & ((n0 & ~pd & ~ea) | (n1 & pd & od));
+    c.score[2] = (~m & ((n0 & (pd | ~ea)) | (n1 & pd & od))) |
+                 (m & ((n0 & backed) | (n1 & ((pd ^ od) | (~pd & ~od & xr)))));
+    c.score[3] = (~m & ((n0 & backed) | (n1 & ((~pd & (od | xr)) | (pd & ~od))))) |
+                 (m & (exposed | (n2 & pd)));
+    c.score[4] = (~m & (exposed | (n2 & pd))) | (m & n2 & ~pd);
+    c.score[5] = ~m & n2 & ~pd;
+    c.good = n0 & (pd | ~ea);
+    c.bad = exposed | (n2 & ~pd);
+    return c;
+}
+
+constexpr bool push_classes_match_table() {
+    for (int i = 0; i < 96; ++i) {
+        const int m = i / 48, n = (i / 16) % 3;
+        const push_classes c = classify_pushes(m, n == 1, n == 2, (i >> 3) & 1, (i >> 2) & 1,
+                                               (i >> 1) & 1, i & 1);
+        int found = -1;
+        for (int g = 0; g < PUSH_SCORES; ++g) {
+            if (!(c.score[g] & 1)) continue;
+            if (found >= 0) return false;
+            found = g;
+        }
+        if (found < 0 || push_scores[found] != push_resolved.e[i].score) return false;
+        if ((c.good & 1) && (c.bad & 1)) return false;
+        const uint32_t bit = (c.good & 1) ? MV_GOOD : (c.bad & 1) ? MV_BAD : MV_DOUBT;
+        if (bit != push_resolved.e[i].bit) return false;
+    }
+    return true;
+}
+static_assert(push_classes_match_table(), "the push sets must give the table's outcomes");
+
 }  // namespace
 
 const push_lut pawn_push_lut = push_resolved;
@@ -361,43 +200,80 @@ inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); 
 // that one stable counting pass puts them in sort_by_key's order: score byte
 // descending, then key descending, ties in generation order. Every quiet
 // score byte lies below 128 (seven bits; castling 42 and 37).
-class quiet_collector {
+//
+// That order only fixes the order of moves of one score, so moves may also
+// go in as runs of one score, each in generation order (a piece's moves to
+// safe squares, the king's moves, the pawn pushes of one score), counted
+// once per run.
+//
+// When the list already holds moves, or when the side's pieces might have
+// more quiet moves than NCP takes, the moves go in one by one in generation
+// order instead (append_move drops those that no longer fit), and
+// sort_by_key puts the list in order.
+class quiet_runs {
 public:
-    quiet_collector() {
+    quiet_runs(movlist_t& ml, bool one_by_one) : ml_(ml), one_by_one_(one_by_one) {
         std::memset(count_, 0, sizeof count_);
     }
 
-    // Appends like append_move on an empty list of NCP's capacity.
-    void add(uint32_t mv, uint32_t key) {
-        if (n_ >= NCP_CAP) return;
-        const uint32_t sc = mv >> MV_SCORE_SHIFT;
-        e_[n_].mv = mv;
-        e_[n_].key = key;
-        ++n_;
-        ++count_[sc];
-        seen_[sc >> 6] |= 1ull << (sc & 63);
-        key_or_ |= key;
-        key_and_ &= key;
+    bool one_by_one() const { return one_by_one_; }
+
+    // One move.
+    void single(uint32_t mv, uint32_t key) {
+        if (one_by_one_) {
+            append_move(ml_.NCP, ml_.ncp_cnt, mv, key);
+            return;
+        }
+        put(mv, key);
+        counted(mv >> MV_SCORE_SHIFT, 1);
     }
 
-    // Appends the moves to the ply's quiet list in generation order.
-    void append_to(movlist_t& ml) const {
-        for (int i = 0; i < n_; ++i) append_move(ml.NCP, ml.ncp_cnt, e_[i].mv, e_[i].key);
+    // A move to each square of `to_set`, ascending: `word` with the square
+    // as its to-square, keyed by from_keys[64 * to]. Not one by one.
+    void set_run(uint64_t to_set, uint32_t word, const uint32_t* from_keys) {
+        if (!to_set) return;
+        const int first = n_;
+        do {
+            const int to = lowest_sq(to_set);
+            put(word | (static_cast<uint32_t>(to) << MV_TO_SHIFT), from_keys[64 * to]);
+            to_set = clear_lowest(to_set);
+        } while (to_set);
+        counted(word >> MV_SCORE_SHIFT, n_ - first);
     }
 
-    // Writes the moves to `list` in order and returns their number.
-    int finish(movent* list) {
+    // The pushes of one score: the double steps of `doubles`, then the
+    // single steps of `singles`, each from the highest square down, `back2`
+    // and `back1` the steps back to the from-square; `word` holds the colour
+    // bit and the score byte, the ordering bit is GOOD on `good`, BAD on
+    // `bad`, else DOUBT. Not one by one.
+    void push_run(uint64_t doubles, uint64_t singles, uint32_t word, uint64_t good, uint64_t bad,
+                  int back2, int back1, const uint32_t* keys) {
+        if (!(doubles | singles)) return;
+        const int first = n_;
+        pushes(doubles, back2, word, good, bad, keys);
+        pushes(singles, back1, word, good, bad, keys);
+        counted(word >> MV_SCORE_SHIFT, n_ - first);
+    }
+
+    // Writes the list.
+    void finish() {
+        if (one_by_one_) {
+            sort_by_key(ml_.NCP, ml_.ncp_cnt);
+            return;
+        }
+        movent* const list = ml_.NCP;
         // First slot of each score, the highest score first.
         uint16_t start[128];
         int at = 0;
         for (int half = 1; half >= 0; --half) {
-            for (uint64_t b = seen_[half]; b; b &= ~(1ull << highest_sq(b))) {
+            for (uint64_t b = seen_[half]; b; b ^= 1ull << highest_sq(b)) {
                 const int sc = 64 * half + highest_sq(b);
                 start[sc] = static_cast<uint16_t>(at);
                 at += count_[sc];
             }
         }
         for (int i = 0; i < n_; ++i) list[start[e_[i].mv >> MV_SCORE_SHIFT]++] = e_[i];
+        ml_.ncp_cnt = n_;
         // Within each run of one score, the keys descending; the insertion
         // moves only entries whose key is greater, so ties keep their order.
         if (key_or_ != key_and_) {
@@ -416,17 +292,216 @@ public:
                 list[j] = e;
             }
         }
-        return n_;
     }
 
 private:
-    movent e_[NCP_CAP];
+    void put(uint32_t mv, uint32_t key) {
+        // One store of the whole entry: finish() reads it back whole.
+        const movent e = {mv, key};
+        std::memcpy(&e_[n_], &e, sizeof e);
+        ++n_;
+        key_or_ |= key;
+        key_and_ &= key;
+    }
+
+    void counted(uint32_t sc, int k) {
+        count_[sc] = static_cast<uint16_t>(count_[sc] + k);
+        seen_[sc >> 6] |= 1ull << (sc & 63);
+    }
+
+    void pushes(uint64_t to_set, int back, uint32_t word, uint64_t good, uint64_t bad,
+                const uint32_t* keys) {
+        for (uint64_t t = to_set; t; t ^= 1ull << highest_sq(t)) {
+            const int to = highest_sq(t);
+            const int from = to + back;
+            const uint32_t bit = (MV_DOUBT << bit_at(good, to)) >> bit_at(bad, to);
+            put(move_word(MK_PUSH, from, to) | word | bit, keys[from + 64 * to]);
+        }
+    }
+
+    movlist_t& ml_;
+    const bool one_by_one_;
     int n_ = 0;
-    uint16_t count_[128];
     uint64_t seen_[2] = {0, 0};
     uint32_t key_or_ = 0;
     uint32_t key_and_ = ~0u;
+    uint16_t count_[128];
+    movent e_[NCP_CAP];
 };
+
+// The most quiet moves one piece of each class has (P S G W H K).
+constexpr int most_moves[6] = {2, 8, 13, 14, 27, 8};
+
+// What the piece classes' quiet moves are scored by.
+struct quiet_context {
+    const btbat_t* bt;
+    int s, o;
+    uint32_t side_bit;
+    uint32_t flags;
+    const uint32_t* hist;
+    uint64_t empty;
+    uint64_t o_all;
+    uint64_t o_pawn, o_minor, o_rook;
+    uint64_t s_pawn_king;
+    uint64_t s_line_movers;   // own rook/queen attacks
+    uint64_t s_diag_movers;   // own bishop/queen attacks
+    uint64_t o_rooks_queens;
+    uint64_t own_rooks_queens, own_bishops_queens;
+    int threat;
+    int threat_sq;
+    trgtk_t* enemy_king;      // filled when the first threat answer asks for it
+};
+
+// The quiet moves of the side's pieces of class CLS (knight .. queen).
+template <int CLS>
+void piece_quiets(quiet_runs& q, const quiet_context& c) {
+    static_assert(CLS >= KNIGHT && CLS <= QUEEN, "piece class");
+    const btbat_t& bt = *c.bt;
+    const int s = c.s;
+    const class_list cl = class_list_of(bt, s, CLS);
+    if (cl.count == 0) return;
+    constexpr int pen = CLS <= BISHOP ? 6 : 4;
+    constexpr int ov = order_value[CLS];
+    constexpr int half = (16 - pref_weight[CLS]) / 2;
+    constexpr int quarter = (16 - pref_weight[CLS]) / 4;
+    // Own pieces outside the mover's class, and (A) the squares where the
+    // mover stands attacked by a lower piece.
+    uint64_t other_defenders = c.s_pawn_king;
+    uint64_t lower_attacked = c.o_pawn;
+    if constexpr (CLS != KNIGHT) other_defenders |= bt.atkSall[s];
+    if constexpr (CLS != BISHOP) other_defenders |= bt.atkGall[s];
+    if constexpr (CLS != ROOK) other_defenders |= bt.atkWall[s];
+    if constexpr (CLS != QUEEN) other_defenders |= bt.atkHall[s];
+    if constexpr (CLS >= ROOK) lower_attacked |= c.o_minor;
+    if constexpr (CLS == QUEEN) lower_attacked |= c.o_rook;
+    const int count = cl.count > MAX_CLASS_PIECES ? MAX_CLASS_PIECES : cl.count;
+    const uint64_t m = pref_piece_squares(CLS, s, c.flags);
+    const uint32_t kind = quiet_kind[CLS];
+    // Score bytes of the moves to safe squares when nothing is threatened.
+    const uint32_t safe_pref = MV_GOOD | quiet_score_byte(half);
+    const uint32_t safe_plain = MV_GOOD | quiet_score_byte(-half);
+    const uint64_t o_all = c.o_all;
+
+    for (int i = count - 1; i >= 0; --i) {
+        const int from = cl.fld[i];
+        const uint64_t dests = cl.atk[i] & c.empty;
+        if (!dests) continue;
+        const int a_adj = bit_at(lower_attacked, from) ? ov / 2 : 0;
+        const uint32_t from_word = move_word(kind, from, 0) | c.side_bit;
+        const uint32_t* const keys = c.hist + from;
+        // Safe moves of an unthreatened side, or of the threatened piece.
+        const bool free_to_move = c.threat == 0 || from == c.threat_sq;
+        const uint32_t held = MV_BAD | quiet_score_byte(-ov + a_adj);
+        const uint64_t hot = dests & o_all;
+        const uint64_t safe = dests & ~o_all;
+        if (!hot && !q.one_by_one()) {
+            if (!free_to_move) {
+                q.set_run(safe, from_word | held, keys);
+            } else if (safe_pref == safe_plain) {
+                q.set_run(safe, from_word | safe_pref, keys);
+            } else {
+                q.set_run(safe & m, from_word | safe_pref, keys);
+                q.set_run(safe & ~m, from_word | safe_plain, keys);
+            }
+            continue;
+        }
+
+        // The destinations the opponent attacks, each scored on its own.
+        // X: the piece already attacks something big from where it stands.
+        uint64_t x_targets;
+        if constexpr (CLS == KNIGHT) x_targets = knight_atk[from] & c.o_rooks_queens;
+        else if constexpr (CLS == BISHOP) x_targets = cl.atk[i] & c.o_rooks_queens;
+        else if constexpr (CLS == ROOK) x_targets = cl.atk[i] & pos.brdH[c.o];
+        else x_targets = cl.atk[i] & pos.brdH[c.o] & ~o_all;
+        uint32_t hot_words[most_moves[CLS]];
+        int n_hot = 0;
+        uint64_t hot_scores[2] = {0, 0};
+        for (uint64_t b = hot; b; b = clear_lowest(b)) {
+            const int to = lowest_sq(b);
+            const uint32_t w = from_word | (static_cast<uint32_t>(to) << MV_TO_SHIFT);
+            uint32_t bit;
+            int score;
+            bool exchange = bit_at(other_defenders, to) != 0;
+            if (!exchange) {
+                // Undefended but for a slider of the same kind behind the
+                // mover, which follows it onto the square.
+                const uint8_t lk = line_kind[to][from];
+                const uint64_t beyond = line_beyond[to][from];
+                if (lk == LINE_RANK || lk == LINE_FILE)
+                    exchange = bit_at(c.s_line_movers, from) && (beyond & c.own_rooks_queens);
+                else if (lk == LINE_DIAG_L || lk == LINE_DIAG_R)
+                    exchange = bit_at(c.s_diag_movers, from) && (beyond & c.own_bishops_queens);
+            }
+            if (!exchange) {
+                bit = MV_BAD;
+                score = -pen - ov;
+            } else {
+                int sx = see(w);
+                if (s == BLK) sx = -sx;
+                const int d = sx / 200;
+                if (sx < 0) {
+                    bit = MV_BAD;
+                    score = 4 * (d < -5 ? -5 : d);
+                    if (c.threat) score += -pen - ov + a_adj;
+                } else if (c.threat == 0) {
+                    bit = 0;
+                    score = bit_at(m, to) ? d + quarter : d - half;
+                } else {
+                    bool answers = from == c.threat_sq || x_targets;
+                    if (!answers) {
+                        fill_trgtk(c.enemy_king, pos.ksq[c.o], c.o);
+                        answers = gives_check(w, c.enemy_king) != 0;
+                    }
+                    if (answers) {
+                        bit = MV_GOOD;
+                        score = d + 5;
+                    } else {
+                        bit = MV_BAD;
+                        score = d - ov - pen + a_adj;
+                    }
+                }
+            }
+            const uint32_t word = w | bit | quiet_score_byte(score);
+            hot_words[n_hot++] = word;
+            hot_scores[word >> 30] |= 1ull << ((word >> MV_SCORE_SHIFT) & 63);
+        }
+
+        // The safe destinations' runs go in whole when no destination the
+        // opponent attacks shares their score; else every move in order.
+        const uint64_t hist_pref = free_to_move ? safe & m : 0;
+        const uint64_t hist_plain = free_to_move ? safe & ~m : safe;
+        const uint32_t w_pref = from_word | safe_pref;
+        const uint32_t w_plain = from_word | (free_to_move ? safe_plain : held);
+        const auto meets = [&hot_scores](uint64_t set, uint32_t word) {
+            const uint32_t sc = word >> MV_SCORE_SHIFT;
+            return set && (hot_scores[sc >> 6] >> (sc & 63) & 1);
+        };
+        if (!q.one_by_one() && !meets(hist_pref, w_pref) && !meets(hist_plain, w_plain)) {
+            if (w_pref == w_plain) {
+                q.set_run(safe, w_plain, keys);
+            } else {
+                q.set_run(hist_pref, w_pref, keys);
+                q.set_run(hist_plain, w_plain, keys);
+            }
+            for (int k = 0; k < n_hot; ++k) {
+                const int to = static_cast<int>(mv_to(hot_words[k]));
+                q.single(hot_words[k], keys[64 * to]);
+            }
+            continue;
+        }
+        int k = 0;
+        for (uint64_t b = dests; b; b = clear_lowest(b)) {
+            const int to = lowest_sq(b);
+            uint32_t word;
+            if (bit_at(o_all, to))
+                word = hot_words[k++];
+            else
+                word = (bit_at(hist_pref, to) ? w_pref : w_plain) |
+                       (static_cast<uint32_t>(to) << MV_TO_SHIFT);
+            q.single(word, keys[64 * to]);
+        }
+    }
+}
 
 }  // namespace
 
@@ -441,28 +516,39 @@ void gen_quiets() {
     const uint32_t side_bit = side_bit_of(s);
     const uint32_t* hist = history_bank(s, ply);
     const uint32_t flags = pos.flags;
-    const uint64_t empty = ~pos.brd;
 
-    // Check squares around the enemy king, for the threat answers below;
-    // filled when the first move asks for them.
     trgtk_t enemy_king{};
-
-    const uint64_t o_all = bt.atkAll[o];
-    const uint64_t s_all = bt.atkAll[s];
-    const uint64_t o_pawn = bt.atkP[o];
-    const uint64_t o_minor = bt.atkSall[o] | bt.atkGall[o];
-    const uint64_t o_rook = bt.atkWall[o];
-    const uint64_t own_knights = pos.brdS[s], own_bishops = pos.brdG[s];
-    const uint64_t own_rooks = pos.brdW[s], own_queens = pos.brdH[s];
+    quiet_context c;
+    c.bt = &bt;
+    c.s = s;
+    c.o = o;
+    c.side_bit = side_bit;
+    c.flags = flags;
+    c.hist = hist;
+    c.empty = ~pos.brd;
+    c.o_all = bt.atkAll[o];
+    c.o_pawn = bt.atkP[o];
+    c.o_minor = bt.atkSall[o] | bt.atkGall[o];
+    c.o_rook = bt.atkWall[o];
+    c.s_pawn_king = bt.atkP[s] | bt.atkK[s];
+    c.s_line_movers = bt.atkWall[s] | bt.atkHall[s];
+    c.s_diag_movers = bt.atkGall[s] | bt.atkHall[s];
+    c.o_rooks_queens = pos.brdW[o] | pos.brdH[o];
+    c.own_rooks_queens = pos.brdW[s] | pos.brdH[s];
+    c.own_bishops_queens = pos.brdG[s] | pos.brdH[s];
+    c.enemy_king = &enemy_king;
 
     // Threat against the own pieces: value V and the threatened square Q.
-    int threat = 0;
-    int threat_sq = 65;
     {
+        const uint64_t o_all = c.o_all, s_all = bt.atkAll[s];
+        const uint64_t o_pawn = c.o_pawn, o_minor = c.o_minor;
+        const uint64_t own_knights = pos.brdS[s], own_bishops = pos.brdG[s];
+        const uint64_t own_rooks = pos.brdW[s], own_queens = pos.brdH[s];
+        int threat = 0;
         uint64_t hit;
         if ((hit = own_queens & o_all & ~s_all)) {
             threat = 1800;
-        } else if ((hit = own_queens & (o_pawn | o_minor | o_rook))) {
+        } else if ((hit = own_queens & (o_pawn | o_minor | c.o_rook))) {
             if (clear_lowest(hit) || (hit & o_pawn)) threat = 1600;
             else if (hit & o_minor) threat = 1200;
             else threat = 900;
@@ -479,166 +565,76 @@ void gen_quiets() {
         } else if ((hit = own_rooks & o_minor)) {
             threat = 300;
         }
-        if (threat) threat_sq = lowest_sq(hit);
+        c.threat = threat;
+        c.threat_sq = threat ? lowest_sq(hit) : 65;
     }
 
-    const int phase = (flags & F_endgame) ? 2 : (flags & F_middlegame) ? 1 : 0;
-
-    quiet_collector q;
-    auto add = [&q](uint32_t mv, uint32_t key) { q.add(mv, key); };
+    // The most moves the pieces can have, against what NCP takes.
+    const int most = 2 + most_moves[KNIGHT] * bt.cntS[s] + most_moves[BISHOP] * bt.cntG[s] +
+                     most_moves[ROOK] * bt.cntW[s] + most_moves[QUEEN] * bt.cntH[s] +
+                     most_moves[PAWN] * 8 + most_moves[KING];
+    quiet_runs q(ml, ml.ncp_cnt != 0 || most > NCP_CAP);
 
     {
         uint32_t castling[2];
-        const int n = castling_words(s, flags, o_all, castling);
-        for (int i = 0; i < n; ++i) add(castling[i], hist[0]);
+        const int n = castling_words(s, flags, c.o_all, castling);
+        for (int i = 0; i < n; ++i) q.single(castling[i], hist[0]);
     }
 
     // Knights, bishops, rooks, queens. The masks are read as their start-up
     // contents, which is what the restore above has just put back.
-    const uint64_t s_pawn_king = bt.atkP[s] | bt.atkK[s];
-    const uint64_t s_line_movers = bt.atkWall[s] | bt.atkHall[s];  // own rook/queen attacks
-    const uint64_t s_diag_movers = bt.atkGall[s] | bt.atkHall[s];  // own bishop/queen attacks
-    const uint64_t o_rooks_queens = pos.brdW[o] | pos.brdH[o];
-    for (int cls = KNIGHT; cls <= QUEEN; ++cls) {
-        const class_list cl = class_list_of(bt, s, cls);
-        if (cl.count == 0) continue;
-        uint64_t other_defenders;  // own pieces outside the mover's class
-        uint64_t lower_attacked;   // A: the mover stands attacked by a lower piece
-        int pen;
-        switch (cls) {
-            case KNIGHT:
-                pen = 6;
-                other_defenders = bt.atkGall[s] | bt.atkWall[s] | bt.atkHall[s];
-                lower_attacked = o_pawn;
-                break;
-            case BISHOP:
-                pen = 6;
-                other_defenders = bt.atkSall[s] | bt.atkWall[s] | bt.atkHall[s];
-                lower_attacked = o_pawn;
-                break;
-            case ROOK:
-                pen = 4;
-                other_defenders = bt.atkSall[s] | bt.atkGall[s] | bt.atkHall[s];
-                lower_attacked = o_pawn | o_minor;
-                break;
-            default:
-                pen = 4;
-                other_defenders = bt.atkSall[s] | bt.atkGall[s] | bt.atkWall[s];
-                lower_attacked = o_pawn | o_minor | o_rook;
-                break;
-        }
-        const int count = cl.count > MAX_CLASS_PIECES ? MAX_CLASS_PIECES : cl.count;
-        other_defenders |= s_pawn_king;
-        const int ov = order_value[cls];
-        const int half = (16 - pref_weight[cls]) / 2;
-        const int quarter = (16 - pref_weight[cls]) / 4;
-        const uint64_t m = pref_startup[piece_mask_index(cls, s, flags)];
-        const uint32_t kind = quiet_kind[cls];
-        // Score bytes of the moves to safe squares when nothing is threatened.
-        const uint32_t safe_pref = MV_GOOD | quiet_score_byte(half);
-        const uint32_t safe_plain = MV_GOOD | quiet_score_byte(-half);
-
-        for (int i = count - 1; i >= 0; --i) {
-            const int from = cl.fld[i];
-            const int a_adj = bit_at(lower_attacked, from) ? ov / 2 : 0;
-            // X: the piece already attacks something big from where it stands.
-            uint64_t x_targets;
-            switch (cls) {
-                case KNIGHT: x_targets = knight_atk[from] & o_rooks_queens; break;
-                case BISHOP: x_targets = cl.atk[i] & o_rooks_queens; break;
-                case ROOK: x_targets = cl.atk[i] & pos.brdH[o]; break;
-                default: x_targets = cl.atk[i] & pos.brdH[o] & ~o_all; break;
-            }
-            const uint32_t from_word = move_word(kind, from, 0) | side_bit;
-            // Safe moves of an unthreatened side, or of the threatened piece.
-            const bool free_to_move = threat == 0 || from == threat_sq;
-            for (uint64_t b = cl.atk[i] & empty; b; b = clear_lowest(b)) {
-                const int to = lowest_sq(b);
-                const uint32_t w = from_word | (static_cast<uint32_t>(to) << MV_TO_SHIFT);
-                if (!bit_at(o_all, to)) {
-                    if (free_to_move)
-                        add(w | (bit_at(m, to) ? safe_pref : safe_plain), hist[from + 64 * to]);
-                    else
-                        add(w | MV_BAD | quiet_score_byte(-ov + a_adj), hist[from + 64 * to]);
-                    continue;
-                }
-                uint32_t bit;
-                int score;
-                bool exchange = bit_at(other_defenders, to) != 0;
-                if (!exchange) {
-                    // Undefended but for a slider of the same kind behind the
-                    // mover, which follows it onto the square.
-                    const uint8_t lk = line_kind[to][from];
-                    const uint64_t beyond = line_beyond[to][from];
-                    if (lk == LINE_RANK || lk == LINE_FILE)
-                        exchange = bit_at(s_line_movers, from) && (beyond & (own_rooks | own_queens));
-                    else if (lk == LINE_DIAG_L || lk == LINE_DIAG_R)
-                        exchange = bit_at(s_diag_movers, from) && (beyond & (own_bishops | own_queens));
-                }
-                if (!exchange) {
-                    bit = MV_BAD;
-                    score = -pen - ov;
-                } else {
-                    int sx = see(w);
-                    if (s == BLK) sx = -sx;
-                    const int d = sx / 200;
-                    if (sx < 0) {
-                        bit = MV_BAD;
-                        score = 4 * (d < -5 ? -5 : d);
-                        if (threat) score += -pen - ov + a_adj;
-                    } else if (threat == 0) {
-                        bit = 0;
-                        score = bit_at(m, to) ? d + quarter : d - half;
-                    } else {
-                        bool answers = from == threat_sq || x_targets;
-                        if (!answers) {
-                            fill_trgtk(&enemy_king, pos.ksq[o], o);
-                            answers = gives_check(w, &enemy_king) != 0;
-                        }
-                        if (answers) {
-                            bit = MV_GOOD;
-                            score = d + 5;
-                        } else {
-                            bit = MV_BAD;
-                            score = d - ov - pen + a_adj;
-                        }
-                    }
-                }
-                add(w | bit | quiet_score_byte(score), hist[from + 64 * to]);
-            }
-        }
-    }
+    piece_quiets<KNIGHT>(q, c);
+    piece_quiets<BISHOP>(q, c);
+    piece_quiets<ROOK>(q, c);
+    piece_quiets<QUEEN>(q, c);
 
     // Pawn pushes: double steps, then single steps (not onto the last rank:
     // promotions come from gen_captures), each from the highest square down.
-    // Every condition of the push table is a set of to-squares, taken bit by
-    // bit; the enemy pawns attacking a square are counted through the two
-    // diagonals they attack along.
+    // The push table is applied to all to-squares at once (classify_pushes);
+    // the pushes of one score are one run. The enemy pawns attacking a
+    // square are counted through the two diagonals they attack along.
     {
-        const uint64_t m = pref_startup[pawn_mask_index(s, flags, pos.ksq[s])];
+        const uint64_t m = pref_pawn_squares(s, flags, pos.ksq[s]);
         const uint64_t enemy_pawns = pos.brdP[o];
         const uint64_t pawn_hit_a = s == WHT ? (enemy_pawns << 9) & ~FILE_A_BITS
                                              : (enemy_pawns >> 9) & ~FILE_H_BITS;
         const uint64_t pawn_hit_b = s == WHT ? (enemy_pawns << 7) & ~FILE_H_BITS
                                              : (enemy_pawns >> 7) & ~FILE_A_BITS;
-        const uint64_t own_pawn_cover = bt.atkP[s];
         const uint64_t u_o = bt.atkK[o] | bt.atkSall[o] | bt.atkGall[o] | bt.atkWall[o] |
                              bt.atkHall[o];
         const uint64_t u_s = bt.atkK[s] | bt.atkSall[s] | bt.atkGall[s] | bt.atkWall[s] |
                              bt.atkHall[s];
-        const uint64_t last_rank = promotion_rank(s);
-        const uint64_t sets[2] = {bt.movP2[s], bt.movP1[s] & ~last_rank};
-        const int backs[2] = {s == WHT ? 16 : -16, s == WHT ? 8 : -8};
-        for (int k = 0; k < 2; ++k) {
-            for (uint64_t b = sets[k]; b; b &= ~(1ull << highest_sq(b))) {
-                const int to = highest_sq(b);
-                const int from = to + backs[k];
-                const int idx = 48 * bit_at(m, to) + 16 * (bit_at(pawn_hit_a, to) + bit_at(pawn_hit_b, to)) +
-                                8 * bit_at(own_pawn_cover, to) + 4 * bit_at(u_o, to) +
-                                2 * bit_at(u_s, to) + bit_at(s_line_movers, from);
-                const push_outcome r = pawn_push_lut.e[idx];
-                add(move_word(MK_PUSH, from, to) | side_bit | r.bit | quiet_score_byte(r.score),
-                    hist[from + 64 * to]);
+        const uint64_t doubles = bt.movP2[s];
+        const uint64_t singles = bt.movP1[s] & ~promotion_rank(s);
+        const int back2 = s == WHT ? 16 : -16;
+        const int back1 = s == WHT ? 8 : -8;
+        // An own rook or queen bears on the from-square. The two sets never
+        // share a to-square: a pawn that steps twice onto a square has no
+        // pawn one step behind that square.
+        const uint64_t lm = c.s_line_movers;
+        const uint64_t behind = s == WHT ? ((lm >> 16) & doubles) | ((lm >> 8) & singles)
+                                         : ((lm << 16) & doubles) | ((lm << 8) & singles);
+        const push_classes pc = classify_pushes(m, pawn_hit_a ^ pawn_hit_b, pawn_hit_a & pawn_hit_b,
+                                                bt.atkP[s], u_o, u_s, behind);
+        if (!q.one_by_one()) {
+            for (int g = 0; g < PUSH_SCORES; ++g)
+                q.push_run(pc.score[g] & doubles, pc.score[g] & singles,
+                           side_bit | quiet_score_byte(push_scores[g]), pc.good, pc.bad, back2,
+                           back1, hist);
+        } else {
+            const uint64_t sets[2] = {doubles, singles};
+            const int backs[2] = {back2, back1};
+            for (int k = 0; k < 2; ++k) {
+                for (uint64_t b = sets[k]; b; b ^= 1ull << highest_sq(b)) {
+                    const int to = highest_sq(b);
+                    const int from = to + backs[k];
+                    int g = 0;
+                    while (!bit_at(pc.score[g], to)) ++g;
+                    const uint32_t bit = (MV_DOUBT << bit_at(pc.good, to)) >> bit_at(pc.bad, to);
+                    q.single(move_word(MK_PUSH, from, to) | side_bit | bit |
+                                 quiet_score_byte(push_scores[g]),
+                             hist[from + 64 * to]);
+                }
             }
         }
     }
@@ -646,19 +642,20 @@ void gen_quiets() {
     // King moves to squares the opponent does not attack.
     {
         static const int king_score[3] = {-20, -9, 5};
+        const int phase = (flags & F_endgame) ? 2 : (flags & F_middlegame) ? 1 : 0;
         const int from = pos.ksq[s];
-        const uint32_t sb = quiet_score_byte(king_score[phase]);
-        for (uint64_t b = bt.atkK[s] & empty & ~o_all; b; b = clear_lowest(b)) {
-            const int to = lowest_sq(b);
-            add(move_word(MK_K, from, to) | side_bit | MV_GOOD | sb, hist[from + 64 * to]);
+        const uint32_t word = move_word(MK_K, from, 0) | side_bit | MV_GOOD |
+                              quiet_score_byte(king_score[phase]);
+        const uint64_t dests = bt.atkK[s] & c.empty & ~c.o_all;
+        if (!q.one_by_one()) {
+            q.set_run(dests, word, hist + from);
+        } else {
+            for (uint64_t b = dests; b; b = clear_lowest(b)) {
+                const int to = lowest_sq(b);
+                q.single(word | (static_cast<uint32_t>(to) << MV_TO_SHIFT), hist[from + 64 * to]);
+            }
         }
     }
 
-    if (ml.ncp_cnt == 0) {
-        ml.ncp_cnt = q.finish(ml.NCP);
-    } else {
-        // Moves already in the list take part in the order too.
-        q.append_to(ml);
-        sort_by_key(ml.NCP, ml.ncp_cnt);
-    }
+    q.finish();
 }
