@@ -29,22 +29,10 @@ MU_INLINE uint64_t bit(int sq) { return 1ull << sq; }
 
 // ---- Keys --------------------------------------------------------------------
 
-// The 32-bit view of the Zobrist table (word 2i = low half of entry i). On a
-// little-endian host that is a plain 4-byte load from the table's memory.
-MU_INLINE uint32_t z32(int word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t w;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(zobrist) + 4 * word, 4);
-    return w;
-#else
-    return zobrist32(word);
-#endif
-}
-
 // hk1 and hk2 terms of a piece; pawn-key term of a pawn.
 MU_INLINE uint64_t zk1(int side, int cls, int sq) { return zobrist[side][cls][sq]; }
-MU_INLINE uint32_t zk2(int side, int cls, int sq) { return z32(side * 384 + cls * 64 + sq); }
-MU_INLINE uint32_t zpk(int side, int sq) { return z32(side * 64 + sq); }
+MU_INLINE uint32_t zk2(int side, int cls, int sq) { return zobrist32(side * 384 + cls * 64 + sq); }
+MU_INLINE uint32_t zpk(int side, int sq) { return zobrist32(side * 64 + sq); }
 
 // ---- Boards and counters --------------------------------------------------------
 

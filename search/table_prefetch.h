@@ -8,7 +8,6 @@
 // only: no table is read or written, and nothing the search sees changes.
 // Main thread only.
 #include <cstdint>
-#include <cstring>
 
 #include "board/move.h"
 #include "board/position.h"
@@ -36,14 +35,7 @@ TABLE_PREFETCH_INLINE void prefetch_span(const unsigned char* p, int bytes) {
 // The hk2 term of a piece of `cls` of `side` on `sq`: word side * 384 + cls *
 // 64 + sq of the Zobrist table's 32-bit view, as make reads it.
 TABLE_PREFETCH_INLINE uint32_t key2_term(int side, int cls, int sq) {
-    const int word = side * 384 + cls * 64 + sq;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t w;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(zobrist) + 4 * word, 4);
-    return w;
-#else
-    return zobrist32(word);
-#endif
+    return zobrist32(side * 384 + cls * 64 + sq);
 }
 
 // The class a move of `kind` leaves on its destination: the promotion's for
