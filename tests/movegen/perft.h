@@ -110,7 +110,7 @@ inline uint64_t perft(int depth, perft_visit_fn visit = nullptr, void* ctx = nul
     return nodes;
 }
 
-// ---- Test-side helpers (tests/perft.cpp) ------------------------------------
+// ---- Test-side helpers (tests/movegen/perft.cpp) ------------------------------------
 
 #include <string>
 
