@@ -39,12 +39,19 @@ constexpr uint8_t xray_lines[6] = {DIAGONALS, 0, DIAGONALS, STRAIGHTS, DIAGONALS
 struct exchange {
     uint64_t attackers;   // pieces still to capture, both sides
     uint64_t hidden;      // squares not yet counted as attackers
+    uint64_t straight;    // rooks and queens of both sides
+    uint64_t diagonal;    // bishops and queens of both sides
     // A piece of the mover's side on the move's from-square that is not of
     // the mover's class (only a made-up move, such as the threat test's,
     // has one): it still captures, but its side counts as out of attackers
     // when it is the last one left. 0 for every move a generator gives.
     uint64_t stray;
 };
+
+// The piece boards of each class, for the mover.
+constexpr uint64_t (position::*class_board[6])[2] = {
+    &position::brdP, &position::brdS, &position::brdG,
+    &position::brdW, &position::brdH, &position::brdK};
 
 // A piece that may uncover along `lines` has just left `s`: the slider
 // behind it on the line toward `to`, if any and not yet counted, joins the
@@ -54,12 +61,14 @@ struct exchange {
 inline __attribute__((always_inline)) void add_xray(exchange& ex, int to, int s, unsigned lines) {
     const unsigned lk = line_kind[to][s];
     if (!(lk & lines)) return;
-    const uint64_t ray = line_beyond[to][s] & pos.brd;
-    if (!ray) return;
+    const uint64_t beyond = line_beyond[to][s];
+    // Mostly no slider of the line's kind stands anywhere beyond s: then no
+    // square needs to be scanned.
+    const uint64_t sliders = beyond & ((lk & STRAIGHTS) ? ex.straight : ex.diagonal);
+    if (!sliders) return;
+    const uint64_t ray = beyond & pos.brd;
     const uint64_t first = s > to ? ray & (0 - ray) : sqbit[highest_sq(ray)];
-    const uint64_t sliders = (lk & STRAIGHTS) ? pos.brdW[WHT] | pos.brdW[BLK]
-                                              : pos.brdG[WHT] | pos.brdG[BLK];
-    const uint64_t found = first & (sliders | pos.brdH[WHT] | pos.brdH[BLK]) & ex.hidden;
+    const uint64_t found = first & sliders & ex.hidden;
     ex.hidden &= ~found;
     ex.attackers |= found;
 }
@@ -138,17 +147,18 @@ int see(uint32_t move) {
     const uint64_t straight_lines = rank_attacks(to, pos.brd) | file_attacks(to, pos.brd90l);
     const uint64_t diagonal_lines = diag45r_attacks(to, pos.brd45r) | diag45l_attacks(to, pos.brd45l);
     const uint64_t queens = pos.brdH[WHT] | pos.brdH[BLK];
+    ex.straight = pos.brdW[WHT] | pos.brdW[BLK] | queens;
+    ex.diagonal = pos.brdG[WHT] | pos.brdG[BLK] | queens;
     ex.attackers = (pos.brdP[WHT] & pawn_atk_b2[to]) | (pos.brdP[BLK] & pawn_atk_w2[to]) |
                    ((pos.brdS[WHT] | pos.brdS[BLK]) & knight_atk[to]) |
-                   ((pos.brdG[WHT] | pos.brdG[BLK] | queens) & diagonal_lines) |
-                   ((pos.brdW[WHT] | pos.brdW[BLK] | queens) & straight_lines) |
+                   (ex.diagonal & diagonal_lines) | (ex.straight & straight_lines) |
                    ((pos.brdK[WHT] | pos.brdK[BLK]) & king_atk[to]);
     ex.hidden = ~ex.attackers;
 
     // The mover now stands on the destination; what it leaves behind may
     // uncover a slider. A pawn that only pushes may uncover one on its file.
     const uint64_t from_bit = sqbit[from] & ex.attackers & pos.brdBC[stm];
-    if (class_boards(pos, mover)[stm] & from_bit)
+    if ((pos.*class_board[mover])[stm] & from_bit)
         ex.attackers &= ~from_bit;
     ex.stray = ex.attackers & from_bit;
     unsigned lines = xray_lines[mover];
