@@ -59,6 +59,7 @@ constexpr uint64_t (position::*class_board[6])[2] = {
 // numbers run one way along a line, so it is the lowest occupied square
 // beyond s when s is above `to` and the highest when s is below.
 inline __attribute__((always_inline)) void add_xray(exchange& ex, int to, int s, unsigned lines) {
+    if (!lines) return;
     const unsigned lk = line_kind[to][s];
     if (!(lk & lines)) return;
     const uint64_t beyond = line_beyond[to][s];
@@ -103,8 +104,8 @@ inline __attribute__((always_inline)) int next_capturer(exchange& ex, int side, 
         else
             b = mine, cls = KING;
         sq = highest_sq(b);
-        ex.attackers &= sqclr[sq];
-        if (__builtin_expect((pinned & sqbit[sq]) != 0, 0) &&
+        ex.attackers ^= uint64_t{1} << sq;
+        if (__builtin_expect(((pinned >> sq) & 1) != 0, 0) &&
             (line_seg[to][sq] & ~line_seg[to][king]))
             continue;
         return cls;
