@@ -112,6 +112,19 @@ inline __attribute__((always_inline)) int next_capturer(exchange& ex, int side, 
     }
 }
 
+// The two best stopping points of the list so far, from the mover's side.
+struct stops {
+    int low;          // the first lowest odd entry (entry 1 to start with)
+    int high;         // the first highest even entry
+    bool low_later;   // low stands at a later index than high
+    void odd(int v) {
+        if (v < low) low = v, low_later = true;
+    }
+    void even(int v) {
+        if (v > high) high = v, low_later = false;
+    }
+};
+
 }  // namespace
 
 int see(uint32_t move) {
@@ -171,52 +184,53 @@ int see(uint32_t move) {
     // side may stop: the opponent after any of the mover's captures (odd
     // entries), the mover after any reply (even entries). The first lowest
     // odd entry and the first highest even entry are the two best stopping
-    // points, and the earlier of them decides. The last entry also stands at
-    // the next index, of the other parity.
-    int low = gain, low_at = 1;
-    int high = INT_MIN, high_at = 0;
-    int n = 2;   // index of the next entry; `gain` holds the last one
+    // points, and the earlier of them decides: the one not improved last.
+    // The last entry also stands at the next index, of the other parity.
+    stops st{gain, INT_MIN, true};
     int at_risk = piece_value[mover];
     int sq = 0;
     for (;;) {
         int cls = next_capturer(ex, opp, to, king, pinned, sq);
-        if (cls < 0) break;
+        if (cls < 0) {
+            st.even(gain);
+            break;
+        }
         // A king takes only when nothing can take it back.
         if (cls == KING) {
-            if (!has_attackers(ex, stm)) {
+            if (has_attackers(ex, stm)) {
+                st.even(gain);
+            } else {
                 gain -= at_risk;
-                if (gain > high) high = gain, high_at = n;
-                ++n;
+                st.even(gain);
+                st.odd(gain);
             }
             break;
         }
         gain -= at_risk;
         at_risk = piece_value[cls];
         add_xray(ex, to, sq, xray_lines[cls]);
-        if (gain > high) high = gain, high_at = n;
-        ++n;
+        st.even(gain);
 
         cls = next_capturer(ex, stm, to, king, pinned, sq);
-        if (cls < 0) break;
+        if (cls < 0) {
+            st.odd(gain);
+            break;
+        }
         if (cls == KING) {
-            if (!has_attackers(ex, opp)) {
+            if (has_attackers(ex, opp)) {
+                st.odd(gain);
+            } else {
                 gain += at_risk;
-                if (gain < low) low = gain, low_at = n;
-                ++n;
+                st.odd(gain);
+                st.even(gain);
             }
             break;
         }
         gain += at_risk;
         at_risk = piece_value[cls];
         add_xray(ex, to, sq, xray_lines[cls]);
-        if (gain < low) low = gain, low_at = n;
-        ++n;
+        st.odd(gain);
     }
-    if (n & 1) {
-        if (gain < low) low = gain, low_at = n;
-    } else {
-        if (gain > high) high = gain, high_at = n;
-    }
-    const int result = high_at < low_at ? high : low;
+    const int result = st.low_later ? st.high : st.low;
     return stm == WHT ? result : -result;
 }
