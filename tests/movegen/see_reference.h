@@ -17,8 +17,11 @@ namespace see_reference_detail {
 // destination or a knight's move from it: at most 27 + 8 = 35 squares, one
 // of them the mover's (a pushed pawn's square lies on the file). So at most
 // 34 recaptures follow the move, whatever the set-up allowed on the board:
-// entry 0, the move, 34 recaptures and the two repeats at the end.
-constexpr int SWAP_MAX = 38;
+// entry 0, the move, 34 recaptures and the two repeats at the end. A
+// made-up word whose from-square does not hold the mover leaves all 35 to
+// capture, on a board crowded beyond 32 pieces such as the table's longest
+// exchange: one entry more. (movegen/see.cpp keeps no list.)
+constexpr int SWAP_MAX = 39;
 
 constexpr int PINNED_MOVER = 3600;
 
