@@ -3,10 +3,16 @@
 // The exchange is played out on attacker sets held in local bitboards: the
 // side to capture takes with its least valuable attacker (within a class the
 // one on the highest square), sliders hidden behind a capturer join as it
-// leaves, and the list of balances is then resolved with each side free to
-// stop. The result is always from White's side.
+// leaves, and each side is free to stop. The result is always from White's
+// side.
+//
+// The balances are kept from the mover's side, so that one code path serves
+// both colours, and the list of balances is never stored: each side's best
+// stopping point is followed as the entries come (see the resolution below).
 
 #include "movegen/see.h"
+
+#include <climits>
 
 #include "board/bitops.h"
 #include "board/move.h"
@@ -16,13 +22,6 @@
 uint32_t see_calls;
 
 namespace {
-
-// Every piece that ever captures stands on one of the lines through the
-// destination or a knight's move from it: at most 27 + 8 = 35 squares, one
-// of them the mover's (a pushed pawn's square lies on the file). So at most
-// 34 recaptures follow the move, whatever the set-up allowed on the board:
-// entry 0, the move, 34 recaptures and the two repeats at the end.
-constexpr int SWAP_MAX = 38;
 
 constexpr int PINNED_MOVER = 3600;
 
@@ -34,44 +33,97 @@ constexpr uint8_t DIAGONALS = LINE_DIAG_L | LINE_DIAG_R;
 constexpr uint8_t STRAIGHTS = LINE_RANK | LINE_FILE;
 constexpr uint8_t xray_lines[6] = {DIAGONALS, 0, DIAGONALS, STRAIGHTS, DIAGONALS | STRAIGHTS, 0};
 
+// The exchange's state: one set of the pieces of both sides that bear on
+// the destination, each piece's side and class read from the piece boards
+// when it is its turn.
 struct exchange {
-    uint64_t atk[2][6];   // attackers of the destination by side and class
-    uint64_t all[2];      // their union per side
-    int next[2];          // no attacker below this class
+    uint64_t attackers;   // pieces still to capture, both sides
     uint64_t hidden;      // squares not yet counted as attackers
     uint64_t straight;    // rooks and queens of both sides
     uint64_t diagonal;    // bishops and queens of both sides
+    // A piece of the mover's side on the move's from-square that is not of
+    // the mover's class (only a made-up move, such as the threat test's,
+    // has one): it still captures, but its side counts as out of attackers
+    // when it is the last one left. 0 for every move a generator gives.
+    uint64_t stray;
 };
 
+// The piece boards of each class, for the mover.
+constexpr uint64_t (position::*class_board[6])[2] = {
+    &position::brdP, &position::brdS, &position::brdG,
+    &position::brdW, &position::brdH, &position::brdK};
+
 // A piece that may uncover along `lines` has just left `s`: the slider
-// behind it on the line toward `to`, if any and not yet counted, joins its
-// side's attackers. The look from s along their common line, cut to the
-// part beyond s, meets at most one piece.
+// behind it on the line toward `to`, if any and not yet counted, joins the
+// attackers. Only the first piece beyond s on that line can be one; square
+// numbers run one way along a line, so it is the lowest occupied square
+// beyond s when s is above `to` and the highest when s is below.
 inline __attribute__((always_inline)) void add_xray(exchange& ex, int to, int s, unsigned lines) {
+    if (!lines) return;
     const unsigned lk = line_kind[to][s];
     if (!(lk & lines)) return;
-    uint64_t look;
-    switch (lk) {
-        case LINE_RANK: look = rank_attacks(s, pos.brd) & ex.straight; break;
-        case LINE_FILE: look = file_attacks(s, pos.brd90l) & ex.straight; break;
-        case LINE_DIAG_L: look = diag45l_attacks(s, pos.brd45l) & ex.diagonal; break;
-        default: look = diag45r_attacks(s, pos.brd45r) & ex.diagonal; break;
-    }
-    const uint64_t found = look & line_beyond[to][s] & ex.hidden;
-    if (!found) return;
+    const uint64_t beyond = line_beyond[to][s];
+    // Mostly no slider of the line's kind stands anywhere beyond s: then no
+    // square needs to be scanned.
+    const uint64_t sliders = beyond & ((lk & STRAIGHTS) ? ex.straight : ex.diagonal);
+    if (!sliders) return;
+    const uint64_t ray = beyond & pos.brd;
+    const uint64_t first = s > to ? ray & (0 - ray) : sqbit[highest_sq(ray)];
+    const uint64_t found = first & sliders & ex.hidden;
     ex.hidden &= ~found;
-    const int side = (found & pos.brdBC[WHT]) ? WHT : BLK;
-    int cls_found;
-    if (found & pos.brdG[side])
-        cls_found = BISHOP;
-    else if (found & pos.brdW[side])
-        cls_found = ROOK;
-    else
-        cls_found = QUEEN;
-    ex.atk[side][cls_found] |= found;
-    ex.all[side] |= found;
-    if (cls_found < ex.next[side]) ex.next[side] = cls_found;
+    ex.attackers |= found;
 }
+
+// Has `side` an attacker left that counts (see exchange::stray)?
+inline bool has_attackers(const exchange& ex, int side) {
+    return (ex.attackers & pos.brdBC[side] & ~ex.stray) != 0;
+}
+
+// Takes `side`'s next capturer off the attackers: the least valuable,
+// within a class the one on the highest square. Only the side to move has
+// pins on record; its pinned pieces capture only along their pin line,
+// beyond themselves, and are passed over otherwise. Returns the class, or
+// -1 when the side has no capturer left.
+inline __attribute__((always_inline)) int next_capturer(exchange& ex, int side, int to, int king,
+                                                        uint64_t pinned, int& sq) {
+    for (;;) {
+        if (!has_attackers(ex, side)) return -1;
+        const uint64_t mine = ex.attackers & pos.brdBC[side];
+        uint64_t b;
+        int cls;
+        if ((b = mine & pos.brdP[side]))
+            cls = PAWN;
+        else if ((b = mine & pos.brdS[side]))
+            cls = KNIGHT;
+        else if ((b = mine & pos.brdG[side]))
+            cls = BISHOP;
+        else if ((b = mine & pos.brdW[side]))
+            cls = ROOK;
+        else if ((b = mine & pos.brdH[side]))
+            cls = QUEEN;
+        else
+            b = mine, cls = KING;
+        sq = highest_sq(b);
+        ex.attackers ^= uint64_t{1} << sq;
+        if (__builtin_expect(((pinned >> sq) & 1) != 0, 0) &&
+            (line_seg[to][sq] & ~line_seg[to][king]))
+            continue;
+        return cls;
+    }
+}
+
+// The two best stopping points of the list so far, from the mover's side.
+struct stops {
+    int low;          // the first lowest odd entry (entry 1 to start with)
+    int high;         // the first highest even entry
+    bool low_later;   // low stands at a later index than high
+    void odd(int v) {
+        if (v < low) low = v, low_later = true;
+    }
+    void even(int v) {
+        if (v > high) high = v, low_later = false;
+    }
+};
 
 }  // namespace
 
@@ -82,6 +134,7 @@ int see(uint32_t move) {
     const int from = static_cast<int>(mv_from(move));
     const int to = static_cast<int>(mv_to(move));
     const int stm = pos.stm;
+    const int opp = stm ^ 1;
     const int king = pos.ksq[stm];
     const uint64_t pinned = pos.bindbrd[pos.ply];
 
@@ -93,90 +146,91 @@ int see(uint32_t move) {
 
     // What the move itself wins. A plain promotion carries the capture bit
     // but takes nothing.
-    int balance = 0;
+    int gain = 0;
     if (move & MV_CAPT) {
         const int victim = victim_class[kind];
-        if (victim <= QUEEN) balance = stm == WHT ? piece_value[victim] : -piece_value[victim];
+        if (victim <= QUEEN) gain = piece_value[victim];
     }
 
     // King moves and castling are never answered: a king only goes where it
     // is not attacked. (The null move and the empty kinds have no mover.)
     const int mover = kind_class[kind];
-    if (mover >= KING) return balance;
+    if (mover >= KING) return stm == WHT ? gain : -gain;
 
     exchange ex;
     const uint64_t straight_lines = rank_attacks(to, pos.brd) | file_attacks(to, pos.brd90l);
     const uint64_t diagonal_lines = diag45r_attacks(to, pos.brd45r) | diag45l_attacks(to, pos.brd45l);
-    ex.atk[WHT][PAWN] = pos.brdP[WHT] & pawn_atk_b2[to];
-    ex.atk[BLK][PAWN] = pos.brdP[BLK] & pawn_atk_w2[to];
-    for (int side = WHT; side <= BLK; ++side) {
-        uint64_t* a = ex.atk[side];
-        a[KNIGHT] = pos.brdS[side] & knight_atk[to];
-        a[BISHOP] = pos.brdG[side] & diagonal_lines;
-        a[ROOK] = pos.brdW[side] & straight_lines;
-        a[QUEEN] = pos.brdH[side] & (straight_lines | diagonal_lines);
-        a[KING] = pos.brdK[side] & king_atk[to];
-        ex.all[side] = a[PAWN] | a[KNIGHT] | a[BISHOP] | a[ROOK] | a[QUEEN] | a[KING];
-        ex.next[side] = PAWN;
-    }
-    ex.hidden = ~(ex.all[WHT] | ex.all[BLK]);
-    ex.straight = pos.brdW[WHT] | pos.brdW[BLK] | pos.brdH[WHT] | pos.brdH[BLK];
-    ex.diagonal = pos.brdG[WHT] | pos.brdG[BLK] | pos.brdH[WHT] | pos.brdH[BLK];
+    const uint64_t queens = pos.brdH[WHT] | pos.brdH[BLK];
+    ex.straight = pos.brdW[WHT] | pos.brdW[BLK] | queens;
+    ex.diagonal = pos.brdG[WHT] | pos.brdG[BLK] | queens;
+    ex.attackers = (pos.brdP[WHT] & pawn_atk_b2[to]) | (pos.brdP[BLK] & pawn_atk_w2[to]) |
+                   ((pos.brdS[WHT] | pos.brdS[BLK]) & knight_atk[to]) |
+                   (ex.diagonal & diagonal_lines) | (ex.straight & straight_lines) |
+                   ((pos.brdK[WHT] | pos.brdK[BLK]) & king_atk[to]);
+    ex.hidden = ~ex.attackers;
 
     // The mover now stands on the destination; what it leaves behind may
     // uncover a slider. A pawn that only pushes may uncover one on its file.
-    int at_risk = stm == WHT ? -piece_value[mover] : piece_value[mover];
-    ex.atk[stm][mover] &= sqclr[from];
-    ex.all[stm] &= sqclr[from];
+    const uint64_t from_bit = sqbit[from] & ex.attackers & pos.brdBC[stm];
+    if ((pos.*class_board[mover])[stm] & from_bit)
+        ex.attackers &= ~from_bit;
+    ex.stray = ex.attackers & from_bit;
     unsigned lines = xray_lines[mover];
     if (mover == PAWN && victim_class[kind] > QUEEN) lines |= STRAIGHTS;
     add_xray(ex, to, from, lines);
 
-    int list[SWAP_MAX];
-    list[0] = 0;
-    list[1] = balance;
-    int n = 2;
-    int side = stm ^ 1;
-    while (ex.all[side]) {
-        // The least valuable attacker; within a class the highest square.
-        int cls = ex.next[side];
-        while (!ex.atk[side][cls]) ++cls;
-        ex.next[side] = cls;
-        const int sq = highest_sq(ex.atk[side][cls]);
-        ex.atk[side][cls] &= sqclr[sq];
-        ex.all[side] &= sqclr[sq];
-        // Only the side to move has pins on record; its pinned pieces
-        // capture only along their pin line, beyond themselves.
-        if ((pinned & sqbit[sq]) && (line_seg[to][sq] & ~line_seg[to][king])) continue;
-
-        balance += at_risk;
-        at_risk = side == WHT ? -piece_value[cls] : piece_value[cls];
-        if (cls == KING) {
-            if (!ex.all[side ^ 1]) list[n++] = balance;
+    // The balances form a list: entry 1 after the move, entry k after k
+    // captures, the mover's opponent capturing into the even entries. Each
+    // side may stop: the opponent after any of the mover's captures (odd
+    // entries), the mover after any reply (even entries). The first lowest
+    // odd entry and the first highest even entry are the two best stopping
+    // points, and the earlier of them decides: the one not improved last.
+    // The last entry also stands at the next index, of the other parity.
+    stops st{gain, INT_MIN, true};
+    int at_risk = piece_value[mover];
+    int sq = 0;
+    for (;;) {
+        int cls = next_capturer(ex, opp, to, king, pinned, sq);
+        if (cls < 0) {
+            st.even(gain);
             break;
         }
+        // A king takes only when nothing can take it back.
+        if (cls == KING) {
+            if (has_attackers(ex, stm)) {
+                st.even(gain);
+            } else {
+                gain -= at_risk;
+                st.even(gain);
+                st.odd(gain);
+            }
+            break;
+        }
+        gain -= at_risk;
+        at_risk = piece_value[cls];
         add_xray(ex, to, sq, xray_lines[cls]);
-        side ^= 1;
-        list[n++] = balance;
-    }
+        st.even(gain);
 
-    // Each side may stop the exchange: the mover's opponent after any of the
-    // mover's captures (odd entries), the mover after any of the replies (even
-    // entries). The earlier of the two best stopping points decides.
-    list[n] = list[n - 1];
-    list[n + 1] = list[n - 1];
-    int odd = 1;
-    int even = 2;
-    if (stm == WHT) {
-        for (int i = 3; i <= n; i += 2)
-            if (list[i] < list[odd]) odd = i;
-        for (int i = 4; i <= n; i += 2)
-            if (list[i] > list[even]) even = i;
-    } else {
-        for (int i = 3; i <= n; i += 2)
-            if (list[i] > list[odd]) odd = i;
-        for (int i = 4; i <= n; i += 2)
-            if (list[i] < list[even]) even = i;
+        cls = next_capturer(ex, stm, to, king, pinned, sq);
+        if (cls < 0) {
+            st.odd(gain);
+            break;
+        }
+        if (cls == KING) {
+            if (has_attackers(ex, opp)) {
+                st.odd(gain);
+            } else {
+                gain += at_risk;
+                st.odd(gain);
+                st.even(gain);
+            }
+            break;
+        }
+        gain += at_risk;
+        at_risk = piece_value[cls];
+        add_xray(ex, to, sq, xray_lines[cls]);
+        st.odd(gain);
     }
-    return even < odd ? list[even] : list[odd];
+    const int result = st.low_later ? st.high : st.low;
+    return stm == WHT ? result : -result;
 }

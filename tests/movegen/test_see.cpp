@@ -7,7 +7,10 @@
 #include "board/position.h"
 #include "board/tables.h"
 #include "movegen/attacks.h"
+#include "movegen/legal_moves.h"
 #include "movegen/see.h"
+#include "tests/movegen/perft.h"
+#include "tests/movegen/see_reference.h"
 #include "tests/support.h"
 
 namespace test_see {
@@ -129,6 +132,84 @@ TEST_F(SeeTest, PlainPromotionTakesNothing) {
         EXPECT_EQ(see(m), 0);
         EXPECT_EQ(see(m & ~MV_CAPT), 0);
     }
+}
+
+// ---- the same results as the evaluation first written ----
+
+struct reference_walk {
+    uint32_t rng = 2463534242u;
+    uint64_t words = 0;
+    uint64_t differences = 0;
+    uint32_t first_difference = 0;
+    std::string first_fen;
+
+    uint32_t next() {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        return rng;
+    }
+    void compare(uint32_t m) {
+        ++words;
+        const uint32_t calls = see_calls;
+        const int fast = see(m);
+        if (fast != see_reference(m) || see_calls != calls + 1) {
+            if (differences++ == 0) {
+                first_difference = m;
+                first_fen = pos_fen();
+            }
+        }
+    }
+};
+
+// Every generated move of the node; the threat test's made-up quiet moves
+// onto each occupied square (from an empty knight square, or from the
+// corner square 0 whatever stands there); and random words of any kind,
+// squares and capture bit.
+bool compare_node(void* ctx) {
+    reference_walk& w = *static_cast<reference_walk*>(ctx);
+    gen_legal_moves(0);
+    const movlist_t& ml = pos.movlist[pos.ply];
+    for (int i = 0; i < ml.cp1_cnt; ++i) w.compare(ml.CP1[i].mv);
+    for (int i = 0; i < ml.cp2_cnt; ++i) w.compare(ml.CP2[i].mv);
+    for (int i = 0; i < ml.ncp_cnt; ++i) w.compare(ml.NCP[i].mv);
+    for (uint64_t b = pos.brd; b; b &= b - 1) {
+        const int d = __builtin_ctzll(b);
+        const uint64_t empty = knight_atk[d] & ~pos.brd;
+        const int origin = empty ? 63 - __builtin_clzll(empty) : 0;
+        for (int cls = KNIGHT; cls <= QUEEN; ++cls) {
+            const int side = static_cast<int>(w.next() & 1);
+            w.compare(make_move_word(quiet_kind[cls], origin, d, side));
+            w.compare(make_move_word(quiet_kind[cls], 0, d, side));
+        }
+    }
+    for (int i = 0; i < 48; ++i) {
+        const uint32_t r = w.next();
+        w.compare((r & (MV_IDENT | MV_CAPT)));
+    }
+    return true;
+}
+
+// Two plies below every position of the table above, the public perft
+// positions and a few middlegames with pins and crowded squares.
+TEST_F(SeeTest, SameResultsAsTheFirstWrittenEvaluation) {
+    std::vector<std::string> fens;
+    for (const exchange_case& c : exchange_cases) fens.push_back(c.fen);
+    for (const char* f : public_positions) fens.push_back(f);
+    fens.push_back("r2q1rk1/1b2bppp/p2p1n2/1p1Pp3/4P3/1BN2N1P/PP3PP1/R1BQR1K1 b - - 0 14");
+    fens.push_back("r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 7");
+    fens.push_back("r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9");
+    fens.push_back("qn1rk3/bb6/nn6/8/8/8/8/4K2R b K - 0 1");
+    reference_walk w;
+    for (const std::string& fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_EQ(perft_setup(fen.c_str()), "");
+        perft_visit(2, compare_node, &w);
+        EXPECT_EQ(perft_detail::failure, nullptr);
+    }
+    EXPECT_GT(w.words, 100000u);
+    EXPECT_EQ(w.differences, 0u) << "first word " << std::hex << w.first_difference << " in "
+                                 << w.first_fen;
 }
 
 }  // namespace
