@@ -213,7 +213,12 @@ inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); 
 class quiet_runs {
 public:
     quiet_runs(movlist_t& ml, bool one_by_one) : ml_(ml), one_by_one_(one_by_one) {
-        std::memset(count_, 0, sizeof count_);
+        // Through the library's fill (a size the compiler cannot see): the
+        // string instruction it would put inline for 256 known bytes takes
+        // about twice as long to start.
+        size_t size = sizeof count_;
+        asm("" : "+r"(size));
+        std::memset(count_, 0, size);
     }
 
     bool one_by_one() const { return one_by_one_; }
