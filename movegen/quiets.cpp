@@ -1,5 +1,6 @@
 #include "movegen/quiets.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "board/bitops.h"
@@ -211,6 +212,20 @@ inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); 
 // order instead (append_move drops those that no longer fit), and
 // sort_by_key puts the list in order.
 class quiet_runs {
+    // An entry as one 64-bit number in a general register (the move word in
+    // the low half, as the entry lies in memory), written and read back
+    // whole: built in a vector register, as the compiler does with the
+    // struct, the store held up the counting pass's reads of it.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && sizeof(movent) == 8 &&
+                      offsetof(movent, key) == 4,
+                  "entry layout");
+    static uint64_t entry_bits(uint32_t mv, uint32_t key) {
+        return static_cast<uint64_t>(key) << 32 | mv;
+    }
+    static uint32_t entry_score(uint64_t v) {
+        return static_cast<uint32_t>(v) >> MV_SCORE_SHIFT;
+    }
+
 public:
     quiet_runs(movlist_t& ml, bool one_by_one) : ml_(ml), one_by_one_(one_by_one) {
         // Through the library's fill (a size the compiler cannot see): the
@@ -298,7 +313,11 @@ public:
                 at += count_[sc];
             }
         }
-        for (int i = 0; i < n_; ++i) list[start[e_[i].mv >> MV_SCORE_SHIFT]++] = e_[i];
+        for (int i = 0; i < n_; ++i) {
+            uint64_t e;
+            std::memcpy(&e, &e_[i], sizeof e);
+            std::memcpy(&list[start[entry_score(e)]++], &e, sizeof e);
+        }
         ml_.ncp_cnt = n_;
         // Within each run of one score, the keys descending; the insertion
         // moves only entries whose key is greater, so ties keep their order.
@@ -323,7 +342,7 @@ public:
 private:
     // One store of the whole entry: finish() reads it back whole.
     static void store(movent* at, uint32_t mv, uint32_t key) {
-        const movent e = {mv, key};
+        const uint64_t e = entry_bits(mv, key);
         std::memcpy(at, &e, sizeof e);
     }
 
