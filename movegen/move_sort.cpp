@@ -95,8 +95,20 @@ bool sort_by_rank(movent* list, int count) {
 
 }  // namespace
 
+// The capture and evasion lists are short and come out of the generators
+// nearly in order: a plain insertion sort of the entries, which passes an
+// entry only over smaller words (so equal ones keep their order), costs half
+// the instructions of sort_desc's ranks and gathering.
 void sort_by_move(movent* list, int count) {
-    sort_desc(list, count, [](const movent& e) { return static_cast<uint64_t>(e.mv); });
+    for (int i = 1; i < count; ++i) {
+        const movent e = list[i];
+        int j = i;
+        while (j > 0 && list[j - 1].mv < e.mv) {
+            list[j] = list[j - 1];
+            --j;
+        }
+        list[j] = e;
+    }
 }
 
 void sort_by_key(movent* list, int count) {

@@ -167,7 +167,13 @@ int8_t* const pref_masks[PREF_MASKS] = {
 
 void restore_pref_masks() {
     static_assert(sizeof pref_live == sizeof pref_backup, "live masks and backups");
-    std::memcpy(pref_live, pref_backup, sizeof pref_live);
+    // A size the compiler cannot see makes this a call of the library's
+    // copy, which moves the 1664 bytes in wide vectors; the inline string
+    // instruction it picks for a known size took about twice as long, and
+    // this runs on every quiet generation.
+    size_t size = sizeof pref_live;
+    asm("" : "+r"(size));
+    std::memcpy(pref_live, pref_backup, size);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "movegen/quiets.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "board/bitops.h"
@@ -211,9 +212,28 @@ inline int bit_at(uint64_t b, int sq) { return static_cast<int>((b >> sq) & 1); 
 // order instead (append_move drops those that no longer fit), and
 // sort_by_key puts the list in order.
 class quiet_runs {
+    // An entry as one 64-bit number in a general register (the move word in
+    // the low half, as the entry lies in memory), written and read back
+    // whole: built in a vector register, as the compiler does with the
+    // struct, the store held up the counting pass's reads of it.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && sizeof(movent) == 8 &&
+                      offsetof(movent, key) == 4,
+                  "entry layout");
+    static uint64_t entry_bits(uint32_t mv, uint32_t key) {
+        return static_cast<uint64_t>(key) << 32 | mv;
+    }
+    static uint32_t entry_score(uint64_t v) {
+        return static_cast<uint32_t>(v) >> MV_SCORE_SHIFT;
+    }
+
 public:
     quiet_runs(movlist_t& ml, bool one_by_one) : ml_(ml), one_by_one_(one_by_one) {
-        std::memset(count_, 0, sizeof count_);
+        // Through the library's fill (a size the compiler cannot see): the
+        // string instruction it would put inline for 256 known bytes takes
+        // about twice as long to start.
+        size_t size = sizeof count_;
+        asm("" : "+r"(size));
+        std::memset(count_, 0, size);
     }
 
     bool one_by_one() const { return one_by_one_; }
@@ -232,13 +252,23 @@ public:
     // as its to-square, keyed by from_keys[64 * to]. Not one by one.
     void set_run(uint64_t to_set, uint32_t word, const uint32_t* from_keys) {
         if (!to_set) return;
-        const int first = n_;
+        // The run's state in registers while it is written.
+        movent* const first = e_ + n_;
+        movent* out = first;
+        uint32_t key_or = key_or_, key_and = key_and_;
         do {
             const int to = lowest_sq(to_set);
-            put(word | (static_cast<uint32_t>(to) << MV_TO_SHIFT), from_keys[64 * to]);
+            const uint32_t key = from_keys[64 * to];
+            store(out++, word | (static_cast<uint32_t>(to) << MV_TO_SHIFT), key);
+            key_or |= key;
+            key_and &= key;
             to_set = clear_lowest(to_set);
         } while (to_set);
-        counted(word >> MV_SCORE_SHIFT, n_ - first);
+        const int k = static_cast<int>(out - first);
+        n_ += k;
+        key_or_ = key_or;
+        key_and_ = key_and;
+        counted(word >> MV_SCORE_SHIFT, k);
     }
 
     // The pushes of one score: the double steps of `doubles`, then the
@@ -248,10 +278,21 @@ public:
     // `bad`, else DOUBT. Not one by one.
     void push_run(uint64_t doubles, uint64_t singles, uint32_t word, uint64_t good, uint64_t bad,
                   int back2, int back1, const uint32_t* keys) {
-        if (!(doubles | singles)) return;
+        const uint64_t all = doubles | singles;
+        if (!all) return;
         const int first = n_;
-        pushes(doubles, back2, word, good, bad, keys);
-        pushes(singles, back1, word, good, bad, keys);
+        // Mostly every push of a score has the same ordering bit. Then the
+        // bit is worked out once, by the same formula as per square: all the
+        // run's squares lie in `good`, or none does, and likewise `bad`.
+        const uint64_t g = all & good, b = all & bad;
+        if ((g == 0 || g == all) && (b == 0 || b == all)) {
+            const uint32_t bit = (MV_DOUBT << (g != 0 ? 1 : 0)) >> (b != 0 ? 1 : 0);
+            pushes<false>(doubles, back2, word | bit, 0, 0, keys);
+            pushes<false>(singles, back1, word | bit, 0, 0, keys);
+        } else {
+            pushes<true>(doubles, back2, word, good, bad, keys);
+            pushes<true>(singles, back1, word, good, bad, keys);
+        }
         counted(word >> MV_SCORE_SHIFT, n_ - first);
     }
 
@@ -272,7 +313,11 @@ public:
                 at += count_[sc];
             }
         }
-        for (int i = 0; i < n_; ++i) list[start[e_[i].mv >> MV_SCORE_SHIFT]++] = e_[i];
+        for (int i = 0; i < n_; ++i) {
+            uint64_t e;
+            std::memcpy(&e, &e_[i], sizeof e);
+            std::memcpy(&list[start[entry_score(e)]++], &e, sizeof e);
+        }
         ml_.ncp_cnt = n_;
         // Within each run of one score, the keys descending; the insertion
         // moves only entries whose key is greater, so ties keep their order.
@@ -295,10 +340,14 @@ public:
     }
 
 private:
+    // One store of the whole entry: finish() reads it back whole.
+    static void store(movent* at, uint32_t mv, uint32_t key) {
+        const uint64_t e = entry_bits(mv, key);
+        std::memcpy(at, &e, sizeof e);
+    }
+
     void put(uint32_t mv, uint32_t key) {
-        // One store of the whole entry: finish() reads it back whole.
-        const movent e = {mv, key};
-        std::memcpy(&e_[n_], &e, sizeof e);
+        store(e_ + n_, mv, key);
         ++n_;
         key_or_ |= key;
         key_and_ &= key;
@@ -309,14 +358,28 @@ private:
         seen_[sc >> 6] |= 1ull << (sc & 63);
     }
 
+    // The pushes to `to_set`; with Mixed the ordering bit per square, else
+    // `word` holds it.
+    template <bool Mixed>
     void pushes(uint64_t to_set, int back, uint32_t word, uint64_t good, uint64_t bad,
                 const uint32_t* keys) {
-        for (uint64_t t = to_set; t; t ^= 1ull << highest_sq(t)) {
-            const int to = highest_sq(t);
+        if (!to_set) return;
+        movent* out = e_ + n_;
+        uint32_t key_or = key_or_, key_and = key_and_;
+        do {
+            const int to = highest_sq(to_set);
             const int from = to + back;
-            const uint32_t bit = (MV_DOUBT << bit_at(good, to)) >> bit_at(bad, to);
-            put(move_word(MK_PUSH, from, to) | word | bit, keys[from + 64 * to]);
-        }
+            uint32_t mv = move_word(MK_PUSH, from, to) | word;
+            if (Mixed) mv |= (MV_DOUBT << bit_at(good, to)) >> bit_at(bad, to);
+            const uint32_t key = keys[from + 64 * to];
+            store(out++, mv, key);
+            key_or |= key;
+            key_and &= key;
+            to_set ^= 1ull << to;
+        } while (to_set);
+        n_ = static_cast<int>(out - e_);
+        key_or_ = key_or;
+        key_and_ = key_and;
     }
 
     movlist_t& ml_;
@@ -353,8 +416,10 @@ struct quiet_context {
 };
 
 // The quiet moves of the side's pieces of class CLS (knight .. queen).
+// Inlined for every class: the compiler left one or two of them out of line,
+// and those read the context through memory and pay the call.
 template <int CLS>
-void piece_quiets(quiet_runs& q, const quiet_context& c) {
+inline __attribute__((always_inline)) void piece_quiets(quiet_runs& q, const quiet_context& c) {
     static_assert(CLS >= KNIGHT && CLS <= QUEEN, "piece class");
     const btbat_t& bt = *c.bt;
     const int s = c.s;

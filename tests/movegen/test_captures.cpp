@@ -247,6 +247,38 @@ TEST(MoveSort, SortByMoveIsStableAndDescending) {
     sort_by_move(list, 1);
 }
 
+// Lists of every length a capture list takes, full of equal words or not,
+// with the top bit set or not: the same order as a stable sort descending
+// by the word, keys riding along.
+TEST(MoveSort, SortByMoveEqualsTheStableSortOnRandomLists) {
+    uint32_t seed = 2024;
+    const auto next_random = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 600; ++round) {
+        const int count = round % (CP1_CAP + 2);
+        std::vector<movent> list(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            uint32_t word = next_random();
+            if (round % 3 == 0) word %= 4;                       // many ties
+            else if (round % 3 == 1) word = (word % 3) << 30;    // ties, top bits
+            else word ^= next_random() << 24;                     // any word
+            list[static_cast<size_t>(i)] = {word, static_cast<uint32_t>(i)};
+        }
+        std::vector<movent> want = list;
+        std::stable_sort(want.begin(), want.end(),
+                         [](const movent& a, const movent& b) { return a.mv > b.mv; });
+        sort_by_move(list.data(), count);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(list[static_cast<size_t>(i)].mv, want[static_cast<size_t>(i)].mv)
+                << "round " << round << ", " << i;
+            ASSERT_EQ(list[static_cast<size_t>(i)].key, want[static_cast<size_t>(i)].key)
+                << "round " << round << ", " << i;
+        }
+    }
+}
+
 TEST(MoveSort, AppendStopsAtTheCapacity) {
     static movlist_t m;
     std::memset(&m, 0, sizeof m);
