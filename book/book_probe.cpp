@@ -23,7 +23,7 @@
 #include "book/book_layout.h"
 #include "book/move_choice.h"
 #include "platform/log_files.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 
 opn_state_t opn_state = OPN_ST_CLOSED;
 book_position opn_position;

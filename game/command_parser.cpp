@@ -19,7 +19,7 @@
 #include "game/edit_position.h"
 #include "platform/log_files.h"
 #include "platform/output.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "search/search_control.h"
 
 std::atomic<int> ctl_edit{0};

@@ -7,7 +7,7 @@
 //
 // Input thread only, called by post_command with the mailbox lock held and
 // the slot free; it never touches pos. It looks moves up with
-// find_move_by_text (search/root_lists.h).
+// find_move_by_text (movegen/root_lists.h).
 #include <atomic>
 #include <cstdint>
 

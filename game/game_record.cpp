@@ -25,7 +25,7 @@
 #include "platform/console.h"
 #include "platform/log_files.h"
 #include "platform/output.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
 

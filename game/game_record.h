@@ -3,7 +3,7 @@
 // move, so that game moves can be taken back exactly. playmove makes a game
 // move on pos, backmove restores the position before the last one, new_game
 // starts from the initial position and initialize_edited_pos prepares an
-// edited one. Each ends with the root move lists rebuilt (search/root_lists.h):
+// edited one. Each ends with the root move lists rebuilt (movegen/root_lists.h):
 // the input thread looks the opponent's moves up in them and the per-move
 // driver reads their counts. They also keep the hash tables, history and
 // killers consistent with the new position and tell the book.

@@ -30,7 +30,7 @@
 #include "search/iteration.h"
 #include "search/one_ply_choice.h"
 #include "search/pv_table.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "search/search_control.h"
 #include "search/table_upkeep.h"
 

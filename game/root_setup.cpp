@@ -6,7 +6,7 @@
 #include "board/stored_positions.h"
 #include "eval/eval_tables.h"
 #include "game/edit_position.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 
 int load_position(int n) {
     clear_position(pos);

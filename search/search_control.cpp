@@ -4,7 +4,6 @@ int ctl_stopnow = 0;
 int ctl_exit_to_main = 0;
 int ctl_time_elapsed = 0;
 int ctl_thinking = 0;
-std::atomic<int> ctl_pondering{0};
 int ctl_waiting = 0;
 std::atomic<int> ctl_xboard{0};
 int ctl_clock = 0;

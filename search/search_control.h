@@ -12,12 +12,14 @@
 #include <atomic>
 #include <cstdint>
 
+// ctl_pondering is kept with the root lists, which it must agree with.
+#include "movegen/root_lists.h"
+
 // ---- flags (0 or 1) ----
 extern int ctl_stopnow;       // stop request: search_top and search return 32767
 extern int ctl_exit_to_main;  // with ctl_stopnow: the per-move driver leaves
 extern int ctl_time_elapsed;  // the move's time is used up (set by the clock poll)
 extern int ctl_thinking;      // searching for the engine's own move
-extern std::atomic<int> ctl_pondering;  // searching the position after the expected reply
 extern int ctl_waiting;       // the driver polls for input; no search runs
 extern std::atomic<int> ctl_xboard;     // "xboard" received: protocol mode
 extern int ctl_clock;         // a "time" command has arrived (never cleared)

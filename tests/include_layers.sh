@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a folder of the engine includes a header of a folder above it.
 # The floors, lowest first: platform, board, movegen, eval, search and book
-# (side by side), game, diag. board/position.h alone may include the per-ply
+# (side by side, neither including the other), game, diag. board/position.h alone may include the per-ply
 # record types the position record holds, wherever they are kept.
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -14,9 +14,9 @@ for dir in "${!floor[@]}"; do
     while read -r header; do
       target=${header%%/*}
       [ -n "${floor[$target]:-}" ] || continue
-      if [ "${floor[$target]}" -gt "${floor[$dir]}" ] || { [ "$target" != "$dir" ] && [ "${floor[$target]}" -eq "${floor[$dir]}" ] && [ "$dir" = search ]; }; then
+      if [ "${floor[$target]}" -gt "${floor[$dir]}" ] || { [ "$target" != "$dir" ] && [ "${floor[$target]}" -eq "${floor[$dir]}" ] && { [ "$dir" = search ] || [ "$dir" = book ]; }; }; then
         if [ "$file" = board/position.h ] && [[ " $allowed_in_position_h " == *" $header "* ]]; then continue; fi
-        echo "$file includes $header, a floor above it"
+        echo "$file includes $header, which is not on a floor below it"
         bad=1
       fi
     done < <(sed -n 's/^#include "\([a-z_]*\/[^"]*\)".*/\1/p' "$file")

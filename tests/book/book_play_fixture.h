@@ -19,7 +19,7 @@
 #include "book/pos_stack.h"
 #include "game/game_record.h"
 #include "platform/random.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "tests/game/err_log.h"
 #include "tests/support.h"
 #include "tests/temp_files.h"

@@ -23,7 +23,7 @@
 #include "game/command_line.h"
 #include "game/game_record.h"
 #include "platform/random.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "tests/book/book_checker.h"
 #include "tests/fuzz/fuzz_support.h"
 

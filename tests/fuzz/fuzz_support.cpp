@@ -11,7 +11,7 @@
 #include "board/stored_positions.h"
 #include "eval/eval_tables.h"
 #include "game/command_line.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "tests/movegen/move_lists.h"
 #include "tests/movegen/perft.h"
 #include "tests/support.h"

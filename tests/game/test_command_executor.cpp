@@ -8,7 +8,7 @@
 #include "board/release.h"
 #include "board/tables.h"
 #include "game/edit_position.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "search/search_stats.h"
 #include "tests/game/command_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "game/edit_position.h"
 #include "game/input_thread.h"
 #include "game/root_setup.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "tests/game/command_fixture.h"
 
 namespace test_command_parser {

@@ -26,7 +26,7 @@
 #include "search/hash_tables.h"
 #include "search/history.h"
 #include "search/killers.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "search/search_control.h"
 #include "tests/movegen/move_lists.h"
 #include "tests/movegen/perft.h"

@@ -26,7 +26,7 @@
 #include "search/clock_poll.h"
 #include "search/history.h"
 #include "search/one_ply_choice.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "search/search_control.h"
 #include "tests/game/command_fixture.h"
 

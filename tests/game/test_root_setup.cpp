@@ -18,7 +18,7 @@
 #include "movegen/legal_moves.h"
 #include "movegen/legality.h"
 #include "movegen/quiets.h"
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 #include "tests/movegen/move_lists.h"
 #include "tests/support.h"
 

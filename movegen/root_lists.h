@@ -6,6 +6,7 @@
 // up in them. Whoever reads or replaces them holds root_lists_mutex, so a
 // look-up never sees a half-copied list. The lock is recursive: the per-move
 // driver holds it across a whole game move, which takes it again inside.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -14,6 +15,13 @@
 extern movlist_t root_list;
 extern movlist_t prev_root_list;
 extern std::recursive_mutex root_lists_mutex;
+
+// 1 while the engine searches the position after the reply it expects: the
+// interface's moves then refer to the position before it, prev_root_list.
+// Game control writes it with the lists locked, so that it and the lists
+// always agree; the search reads it as one of its mode flags, and the input
+// thread reads it to look moves up.
+extern std::atomic<int> ctl_pondering;
 
 // Copies ply 1's move-list record into root_list, under the lock.
 void publish_root_list();

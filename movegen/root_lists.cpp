@@ -1,6 +1,6 @@
 // The root move lists.
 
-#include "search/root_lists.h"
+#include "movegen/root_lists.h"
 
 #include <cstring>
 
@@ -8,11 +8,11 @@
 #include "board/move_notation.h"
 #include "board/position.h"
 #include "movegen/legal_moves.h"
-#include "search/search_control.h"
 
 movlist_t root_list;
 movlist_t prev_root_list;
 std::recursive_mutex root_lists_mutex;
+std::atomic<int> ctl_pondering{0};
 
 void publish_root_list() {
     std::lock_guard<std::recursive_mutex> lock(root_lists_mutex);
