@@ -13,7 +13,7 @@ inline uint64_t key_order(const movent& e) {
 // The most entries a list holds (NCP, the longest).
 constexpr int MAX_SORTED = 256;
 
-// Stable sort, descending by ord(), which stays below 2^56. Gives exactly the
+// Stable sort, descending by key_order, which stays below 2^56. Gives exactly the
 // result of the bubble sort the lists were designed around (which swaps only
 // strictly out-of-order neighbours, so equal entries keep their order).
 // Each entry is ranked by (ord << 8) | (255 - place): the ranks are unique
@@ -21,8 +21,7 @@ constexpr int MAX_SORTED = 256;
 // of the ranks alone, which moves plain numbers and compares them once
 // (behind a rank no entry reaches, so the scan needs no bound test), is the
 // stable order; the entries are then gathered by the places in the low byte.
-template <typename Ord>
-inline void sort_desc(movent* list, int count, Ord ord) {
+inline void sort_desc(movent* list, int count) {
     if (count < 2) return;
     assert(count <= MAX_SORTED);
     uint64_t ranks[MAX_SORTED + 1];
@@ -31,7 +30,7 @@ inline void sort_desc(movent* list, int count, Ord ord) {
     uint64_t* const sorted = ranks + 1;
     for (int i = 0; i < count; ++i) {
         copy[i] = list[i];
-        const uint64_t r = (ord(list[i]) << 8) | static_cast<uint64_t>(MAX_SORTED - 1 - i);
+        const uint64_t r = (key_order(list[i]) << 8) | static_cast<uint64_t>(MAX_SORTED - 1 - i);
         uint64_t* p = sorted + i;
         while (p[-1] < r) {
             *p = p[-1];
@@ -114,7 +113,7 @@ void sort_by_move(movent* list, int count) {
 void sort_by_key(movent* list, int count) {
     if (count < 2) return;
     if (count <= RANKED_MAX && sort_by_rank(list, count)) return;
-    sort_desc(list, count, key_order);
+    sort_desc(list, count);
 }
 
 int32_t sort_pass(movent* list, int count) {

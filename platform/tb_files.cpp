@@ -93,10 +93,11 @@ bool read_at(int fd, unsigned char* out, size_t n, uint64_t offset) {
     return true;
 }
 
-// Does the open file hold a valid table of class cls and side?
+// Does the open file (a regular one: open_regular) hold a valid table of
+// class cls and side?
 bool file_is_valid(int fd, const tb_class_info& c, int cls, int side) {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstat(fd, &st) != 0) return false;
     unsigned char h[TB_HEADER_SIZE];
     if (!read_at(fd, h, sizeof h, 0)) return false;
     char name[NAME_SIZE] = {};
