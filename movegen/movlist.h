@@ -102,3 +102,23 @@ inline void append_move(movent (&list)[N], int32_t& count, uint32_t mv, uint32_t
         ++count;
     }
 }
+
+// The moves of a record's lists in list order (CP1, CP2, NCP), each count
+// held to its list's room, handed to visit(move word) until it returns
+// true. The word visit stopped at, or 0. For whole lists kept between
+// searches (the root lists), whose counts another generation may have left
+// anywhere; no hot path walks its lists this way.
+template <typename Visit>
+inline uint32_t find_listed_move(const movlist_t& ml, Visit visit) {
+    const struct {
+        const movent* moves;
+        int32_t count;
+        int32_t room;
+    } lists[3] = {{ml.CP1, ml.cp1_cnt, CP1_CAP}, {ml.CP2, ml.cp2_cnt, CP2_CAP}, {ml.NCP, ml.ncp_cnt, NCP_CAP}};
+    for (const auto& l : lists) {
+        const int32_t n = l.count < 0 ? 0 : l.count > l.room ? l.room : l.count;
+        for (int32_t i = 0; i < n; ++i)
+            if (visit(l.moves[i].mv)) return l.moves[i].mv;
+    }
+    return 0;
+}

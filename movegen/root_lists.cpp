@@ -53,16 +53,8 @@ uint32_t find_move_by_text(const char* text) {
     // While pondering the board holds the guessed reply; the opponent's moves
     // are those of the position before it.
     const movlist_t& ml = ctl_pondering.load() != 0 ? prev_root_list : root_list;
-    const struct {
-        const movent* moves;
-        int32_t count;
-        int capacity;
-    } lists[3] = {{ml.CP1, ml.cp1_cnt, CP1_CAP}, {ml.CP2, ml.cp2_cnt, CP2_CAP}, {ml.NCP, ml.ncp_cnt, NCP_CAP}};
     char coord[MOVE_TEXT_SIZE];
-    for (const auto& l : lists) {
-        const int n = l.count < 0 ? 0 : l.count > l.capacity ? l.capacity : l.count;
-        for (int i = 0; i < n; ++i)
-            if (strcmp(move2coord(l.moves[i].mv, coord, sizeof coord), text) == 0) return l.moves[i].mv & MV_IDENT;
-    }
-    return 0;
+    return find_listed_move(ml, [&](uint32_t mv) {
+               return strcmp(move2coord(mv, coord, sizeof coord), text) == 0;
+           }) & MV_IDENT;
 }

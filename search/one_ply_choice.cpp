@@ -37,21 +37,13 @@ uint32_t one_ply_choice(const movlist_t& root) {
     check_info(1);
     uint32_t best_move = 0;
     int best = INT_MIN;
-    const struct {
-        const movent* list;
-        int32_t count;
-        int capacity;
-    } lists[] = {{root.CP1, root.cp1_cnt, CP1_CAP}, {root.CP2, root.cp2_cnt, CP2_CAP}, {root.NCP, root.ncp_cnt, NCP_CAP}};
-    for (const auto& l : lists) {
-        const int n = std::clamp(l.count, 0, l.capacity);
-        for (int i = 0; i < n; ++i) {
-            const uint32_t m = l.list[i].mv;
-            const int v = one_ply_value(m);
-            if (v > best) {
-                best = v;
-                best_move = m;
-            }
+    find_listed_move(root, [&](uint32_t m) {
+        const int v = one_ply_value(m);
+        if (v > best) {
+            best = v;
+            best_move = m;
         }
-    }
+        return false;
+    });
     return best_move;
 }
