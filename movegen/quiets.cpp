@@ -1,5 +1,6 @@
 #include "movegen/quiets.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -40,6 +41,12 @@ constexpr castle_rules castling_by_side[2] = {
      bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_B8) | bit_of(SQ_C8) | bit_of(SQ_D8),
      bit_of(SQ_F8) | bit_of(SQ_G8), bit_of(SQ_C8) | bit_of(SQ_D8), MV_B_OO, MV_B_OOO},
 };
+
+// Castling goes into the quiet list with its fixed score byte.
+static_assert((MV_W_OO >> MV_SCORE_SHIFT) < QUIET_SCORES && (MV_B_OO >> MV_SCORE_SHIFT) < QUIET_SCORES &&
+                  (MV_W_OOO >> MV_SCORE_SHIFT) < QUIET_SCORES &&
+                  (MV_B_OOO >> MV_SCORE_SHIFT) < QUIET_SCORES,
+              "castling scores fit the quiet score range");
 
 // The side's open castling words, king side first; returns how many.
 int castling_words(int side, uint32_t flags, uint64_t enemy_attacks, uint32_t words[2]) {
@@ -304,7 +311,7 @@ public:
         }
         movent* const list = ml_.NCP;
         // First slot of each score, the highest score first.
-        uint16_t start[128];
+        uint16_t start[QUIET_SCORES];
         int at = 0;
         for (int half = 1; half >= 0; --half) {
             for (uint64_t b = seen_[half]; b; b ^= 1ull << highest_sq(b)) {
@@ -353,7 +360,10 @@ private:
         key_and_ &= key;
     }
 
+    // Every word comes with a score byte from quiet_score_byte or a
+    // castling word, both below QUIET_SCORES (checked where they are made).
     void counted(uint32_t sc, int k) {
+        assert(sc < QUIET_SCORES);
         count_[sc] = static_cast<uint16_t>(count_[sc] + k);
         seen_[sc >> 6] |= 1ull << (sc & 63);
     }
@@ -388,7 +398,9 @@ private:
     uint64_t seen_[2] = {0, 0};
     uint32_t key_or_ = 0;
     uint32_t key_and_ = ~0u;
-    uint16_t count_[128];
+    // Two 64-bit halves of score sets cover the range.
+    static_assert(QUIET_SCORES == 2 * 64, "score sets");
+    uint16_t count_[QUIET_SCORES];
     movent e_[NCP_CAP];
 };
 
@@ -528,6 +540,7 @@ inline __attribute__((always_inline)) void piece_quiets(quiet_runs& q, const qui
             }
             const uint32_t word = w | bit | quiet_score_byte(score);
             hot_words[n_hot++] = word;
+            assert((word >> MV_SCORE_SHIFT) < QUIET_SCORES);
             hot_scores[word >> 30] |= 1ull << ((word >> MV_SCORE_SHIFT) & 63);
         }
 

@@ -14,12 +14,16 @@
 // at this ply, for see); the side to move must not be in check.
 void gen_quiets();
 
+// Quiet score bytes stay below this: the generator's per-score counts and
+// score sets have room for exactly these values.
+constexpr uint32_t QUIET_SCORES = 128;
+
 // Score byte of a quiet move: the score plus 32 in the low seven bits. Scores
 // below -31 would wrap the field (and -32 would read as an emptied entry):
 // they are raised to -31 and sort as the worst.
-inline uint32_t quiet_score_byte(int score) {
+constexpr uint32_t quiet_score_byte(int score) {
     if (score < -31) score = -31;
-    return static_cast<uint32_t>((score + 32) & 0x7F) << MV_SCORE_SHIFT;
+    return static_cast<uint32_t>((score + 32) & (QUIET_SCORES - 1)) << MV_SCORE_SHIFT;
 }
 
 // Appends the side's castling moves that are open (king and rook unmoved, the
