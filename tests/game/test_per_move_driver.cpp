@@ -390,6 +390,33 @@ TEST_F(Driver, OnePlyChoiceCountsTheExchange) {
     }
 }
 
+// On equal values the earlier move in the lists wins. Reversed lists make
+// the latest of the tied best moves the earliest: the two orders choose
+// different moves, each the one that comes first in its own order.
+TEST_F(Driver, OnePlyChoiceTakesTheEarlierOfTiedMoves) {
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        set_up(fen);
+        movlist_t reversed = root_list;
+        std::reverse(reversed.CP1, reversed.CP1 + reversed.cp1_cnt);
+        std::reverse(reversed.CP2, reversed.CP2 + reversed.cp2_cnt);
+        std::reverse(reversed.NCP, reversed.NCP + reversed.ncp_cnt);
+        const uint32_t forward = one_ply_choice(root_list);
+        const uint32_t backward = one_ply_choice(reversed);
+        ASSERT_NE(forward, 0u);
+        ASSERT_NE(forward, backward);
+        int at = 0, forward_at = -1, backward_at = -1;
+        find_listed_move(root_list, [&](uint32_t m) {
+            if (m == forward) forward_at = at;
+            if (m == backward) backward_at = at;
+            ++at;
+            return false;
+        });
+        EXPECT_LT(forward_at, backward_at);
+        EXPECT_GE(forward_at, 0);
+    }
+}
+
 bool force_posted = false;
 
 // The ponder search is no move of the engine's: the move's clock, started
