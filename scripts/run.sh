@@ -37,4 +37,6 @@ cmake --build build-run -j "$(nproc 2>/dev/null || echo 2)" --target varnoth >&2
 
 mkdir -p run
 cd run
+# The engine itself prints nothing until it is spoken to.
+echo 'run.sh: varnoth is ready for commands: type "st 5" (seconds a move), "new", then a move such as "e2e4" or "go"; "quit" ends it' >&2
 exec "$root/build-run/varnoth" "${args[@]}"
