@@ -680,6 +680,27 @@ TEST(Program, UsageErrorsAndAllocationEndWithTheirExitCodes) {
     run_cases(cases);
 }
 
+// The allocation failure's message goes to standard error before its trace
+// goes to err.1: a standard error that is full or closed must not lend the
+// trace its own cause.
+TEST(Program, TracesKeepTheirCauseWhenStandardErrorFails) {
+    const std::string expected =
+        std::string("-- perror(): ") + strerror(ENOMEM) + " -- calloc failed during hashtables allocation\n ";
+    for (const char* err : {"2> /dev/full", "2>&-"}) {
+        SCOPED_TRACE(err);
+        const std::string dir = make_temp_dir("startup");
+        ASSERT_FALSE(dir.empty());
+        const std::string cmd = "cd " + dir + " && " + VARNOTH_BIN +
+                                " -ht 99999999999999999999999999 < /dev/null > /dev/null " + err;
+        const int status = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string log = read_file(dir + "/err.1");
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
+        std::filesystem::remove_all(dir);
+    }
+}
+
 TEST(Program, LogsGoToTheTrimmedLogDirectory) {
     unsetenv("EGTB4VARNOTH");
     const std::string root = make_temp_dir("startup");
