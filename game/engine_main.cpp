@@ -84,9 +84,10 @@ int engine_main(int argc, char** argv) {
     // left over from start-up may pass for its cause.
     errno = 0;
     if (init_opening() < 0) {
+        const int cause = errno;
         report_book_failure("Opening book cannot be opened (index folder \"" + std::string(idx_dir) +
                                 "\", record folder \"" + std::string(dat_dir) + "\")",
-                            errno);
+                            cause);
         return EXIT_NO_BOOK;
     }
 
