@@ -3,6 +3,7 @@
 
 #include "book/add_games.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,7 +18,7 @@ inline uint32_t key_lo(const book_position& p) { return static_cast<uint32_t>(p.
 inline uint32_t key_hi(const book_position& p) { return static_cast<uint32_t>(p.key >> 32); }
 
 int fail(const char* trace) {
-    log_error(trace, 1);
+    log_error_keep(trace, 1);
     return -1;
 }
 
@@ -92,7 +93,9 @@ int add_pgn_file() {
     if (pgn_file == nullptr || load_pgn_file(pgn_file, &text) != 0) return fail("add_pgn_file() 01\n");
     book_position p;
     const int result = parse_pgn_file(p, text);
+    const int cause = errno;
     free(text);
+    errno = cause;
     if (result != 0) return fail("add_pgn_file() 02\n");
     return 0;
 }

@@ -3,7 +3,8 @@
 // one move of a game in the book files.
 //
 // Who calls: main calls add_pgn_file with the book open and closes the book
-// afterwards whatever it returns; the PGN importer (book/pgn_import.h) calls
+// afterwards whatever it returns (a failure then ends the program with a
+// non-zero code); the PGN importer (book/pgn_import.h) calls
 // walk_next_node once for every move of its adding pass. Main thread only,
 // before the input thread exists. Nothing writes the book during play.
 //
@@ -25,7 +26,7 @@
 
 // Reads pgn_file (game/command_line.h) and imports its games. 0, or -1
 // after "add_pgn_file() 01" (the file could not be read) or "02" (the
-// import ended on a failure).
+// import ended on a failure), with errno left at the failure's cause.
 int add_pgn_file();
 
 // Records the move (coordinate text) made on p, the position whose first

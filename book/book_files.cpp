@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -73,13 +74,13 @@ bool touch(const char* path) {
 // Writes a record at its place; the two traces for the positioning and the write.
 int write_record(FILE* dat, int64_t index, const dat_entry& rec, const char* seek_trace, const char* write_trace) {
     if (index < 0 || !book_seek(dat, dat_offset(index))) {
-        log_error(seek_trace, 1);
+        log_error_keep(seek_trace, 1);
         return -1;
     }
     unsigned char b[DAT_ENTRY_SIZE];
     encode_dat_entry(rec, b);
     if (!write_bytes(dat, b, sizeof b)) {
-        log_error(write_trace, 1);
+        log_error_keep(write_trace, 1);
         return -1;
     }
     return 0;
@@ -90,6 +91,14 @@ void close_both() {
     if (dat_file != nullptr) fclose(dat_file);
     idx_file = nullptr;
     dat_file = nullptr;
+}
+
+// On the way out of a failed open: the trace that follows names the failure
+// that refused the book, not whatever the closing did.
+void close_both_keeping_errno() {
+    const int cause = errno;
+    close_both();
+    errno = cause;
 }
 
 // A new book: the root record, then the index header (count 0 on disk until
@@ -161,7 +170,7 @@ bool book_file_size(FILE* f, int64_t* size) {
 
 int init_opening() {
     if (open_files(idx_dir, dat_dir) != 0) {
-        log_error("init_opening() 01\n", 1);
+        log_error_keep("init_opening() 01\n", 1);
         return -1;
     }
     return 0;
@@ -170,22 +179,22 @@ int init_opening() {
 int open_files(const char* index_dir, const char* record_dir) {
     char dat_path[BOOK_PATH_SIZE];
     if (!join_path(idx_path, sizeof idx_path, index_dir, "idx") || !touch(idx_path)) {
-        log_error("open_files() 01a\n", 1);
+        log_error_keep("open_files() 01a\n", 1);
         return -1;
     }
     if (!join_path(dat_path, sizeof dat_path, record_dir, "dat") || !touch(dat_path)) {
-        log_error("open_files() 01b\n", 1);
+        log_error_keep("open_files() 01b\n", 1);
         return -1;
     }
     idx_file = fopen(idx_path, "r+b");
     if (idx_file == nullptr) {
-        log_error("open_files() 02\n", 1);
+        log_error_keep("open_files() 02\n", 1);
         return -1;
     }
     dat_file = fopen(dat_path, "r+b");
     if (dat_file == nullptr) {
-        close_both();
-        log_error("open_files() 01\n", 1);
+        close_both_keeping_errno();
+        log_error_keep("open_files() 01\n", 1);
         return -1;
     }
 
@@ -197,8 +206,8 @@ int open_files(const char* index_dir, const char* record_dir) {
     bool ok = book_file_size(idx_file, &size);
     if (ok) ok = size == 0 ? create_book(start) : adopt_book(start, size);
     if (!ok) {
-        close_both();
-        log_error("open_files() 03\n", 1);
+        close_both_keeping_errno();
+        log_error_keep("open_files() 03\n", 1);
         return -1;
     }
     return 0;
@@ -225,11 +234,11 @@ int32_t find_position(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flag
     while (hi >= lo) {
         const int64_t mid = (lo + hi) / 2;
         if (!book_seek(idx, idx_entry_offset(mid))) {
-            log_error("find_position() 01\n", 1);
+            log_error_keep("find_position() 01\n", 1);
             return -1;
         }
         if (!read_idx_entry(idx, &e)) {
-            log_error("find_position() 02\n", 1);
+            log_error_keep("find_position() 02\n", 1);
             return -1;
         }
         const int c = compare_idx_key(key_lo, key_hi, flags, e);
@@ -238,7 +247,7 @@ int32_t find_position(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flag
         else lo = mid + 1;
     }
     if (!book_seek(idx, idx_entry_offset(idx_hdr.sorted_count))) {
-        log_error("find_position() 03\n", 1);
+        log_error_keep("find_position() 03\n", 1);
         return -1;
     }
     // The tail is read a block of entries at a time: one read per entry made
@@ -255,7 +264,7 @@ int32_t find_position(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flag
             if (compare_idx_key(key_lo, key_hi, flags, e) == 0) return e.dat_index;
         }
         if (got != want) {
-            log_error("find_position() 04\n", 1);
+            log_error_keep("find_position() 04\n", 1);
             return -1;
         }
         done += static_cast<int64_t>(got);
@@ -266,7 +275,7 @@ int32_t find_position(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flag
 int read_dat_entry(FILE* dat, int32_t index, dat_entry* rec) {
     unsigned char b[DAT_ENTRY_SIZE];
     if (!book_seek(dat, dat_offset(index)) || !read_bytes(dat, b, sizeof b)) {
-        log_error("read_dat_entry() 01\n", 1);
+        log_error_keep("read_dat_entry() 01\n", 1);
         return -1;
     }
     *rec = decode_dat_entry(b);
@@ -288,7 +297,7 @@ int32_t create_dat_entry(FILE* dat, uint32_t key_lo, uint32_t key_hi, uint32_t f
     const bool ok = book_file_size(dat, &size);
     const int64_t index = ok ? size / DAT_ENTRY_SIZE : -1;
     if (index > INT32_MAX) {
-        log_error("create_dat_entry() 01\n", 1);
+        log_error_keep("create_dat_entry() 01\n", 1);
         return -1;
     }
     if (write_record(dat, index, rec, "create_dat_entry() 01\n", "create_dat_entry() 02\n") != 0) return -1;
@@ -297,13 +306,13 @@ int32_t create_dat_entry(FILE* dat, uint32_t key_lo, uint32_t key_hi, uint32_t f
 
 int create_idx_entry(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flags, int32_t dat_index) {
     if (idx_hdr.count < 0 || idx_hdr.count == INT32_MAX || !book_seek(idx, idx_entry_offset(idx_hdr.count))) {
-        log_error("create_idx_entry() 01\n", 1);
+        log_error_keep("create_idx_entry() 01\n", 1);
         return -1;
     }
     unsigned char b[IDX_ENTRY_SIZE];
     encode_idx_entry({dat_index, flags, key_lo, key_hi}, b);
     if (!write_bytes(idx, b, sizeof b)) {
-        log_error("create_idx_entry() 02\n", 1);
+        log_error_keep("create_idx_entry() 02\n", 1);
         return -1;
     }
     idx_hdr.count += 1;
@@ -312,12 +321,12 @@ int create_idx_entry(FILE* idx, uint32_t key_lo, uint32_t key_hi, uint32_t flags
 
 int load_root(FILE* dat) {
     if (!book_seek(dat, 0)) {
-        log_error("load_root() 01\n", 1);
+        log_error_keep("load_root() 01\n", 1);
         return -1;
     }
     unsigned char b[DAT_ENTRY_SIZE];
     if (!read_bytes(dat, b, sizeof b)) {
-        log_error("load_root() 02\n", 1);
+        log_error_keep("load_root() 02\n", 1);
         return -1;
     }
     cur_dat = decode_dat_entry(b);
@@ -343,7 +352,7 @@ int find_move_in_position(FILE* dat, const char* move, int* slot) {
                 dat_entry next;
                 int32_t next_index;
                 if (read_linked_entry(dat, cur_dat_index, cur_dat, &next, &next_index) != 0) {
-                    log_error("find_move_in_position() 01\n", 1);
+                    log_error_keep("find_move_in_position() 01\n", 1);
                     return -1;
                 }
                 cur_dat = next;
@@ -352,7 +361,7 @@ int find_move_in_position(FILE* dat, const char* move, int* slot) {
                 break;
             }
             case SLOT_MALFORMED:
-                log_error("find_move_in_position() 01\n", 1);
+                log_error_keep("find_move_in_position() 01\n", 1);
                 return -1;
         }
     }

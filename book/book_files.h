@@ -28,7 +28,10 @@
 //     next open, the sorted index put in place by a rename.
 //
 // Failures write their trace (the function's name, "()", a number) through
-// log_error with a time stamp and return -1, unless said otherwise.
+// log_error_keep with a time stamp and return -1, unless said otherwise. The
+// error number is left at the failure's cause, so that the callers' traces
+// of the same failure (up to main's message on standard error) name it too;
+// the same holds for the importer and the sorter.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -3,6 +3,7 @@
 
 #include "book/index_sorter.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +19,15 @@ constexpr size_t COPY_BLOCK = 1048576;
 void trace(const char* routine, int number) {
     char text[40];
     snprintf(text, sizeof text, "%s() %02d\n", routine, number);
-    log_error(text, 1);
+    log_error_keep(text, 1);
+}
+
+// Closing what a failed step leaves open must not change the error number
+// that its trace and its callers' traces report.
+void close_keeping_errno(FILE* f) {
+    const int cause = errno;
+    fclose(f);
+    errno = cause;
 }
 
 bool write_entry(FILE* f, const idx_entry& e) {
@@ -46,7 +55,7 @@ int sort_in_memory(FILE* idx, int64_t a, int64_t n, FILE** out) {
     const size_t slots = static_cast<size_t>(n > 0 ? n : 0) + 2;
     idx_entry* e = static_cast<idx_entry*>(malloc(slots * sizeof(idx_entry)));
     if (e == nullptr) {
-        fclose(result);
+        close_keeping_errno(result);
         trace("merge_sort", 2);
         return -1;
     }
@@ -69,9 +78,11 @@ int sort_in_memory(FILE* idx, int64_t a, int64_t n, FILE** out) {
         }
         if (fwrite(&e[1], 1, bytes, result) != bytes) failed = 5;
     }
+    const int cause = errno;
     free(e);
     if (failed != 0) {
-        fclose(result);
+        close_keeping_errno(result);
+        errno = cause;
         trace("merge_sort", failed);
         return -1;
     }
@@ -145,7 +156,7 @@ int sort_by_halves(FILE* idx, int64_t a, int64_t b, FILE** out) {
     merge_half h2 = {nullptr, {}, 1, 0};
     if (merge_sort(idx, a, mid, &h1.f) != 0) return -1;
     if (merge_sort(idx, mid, b, &h2.f) != 0) {
-        fclose(h1.f);
+        close_keeping_errno(h1.f);
         return -1;
     }
     FILE* result = tmpfile();
@@ -162,46 +173,55 @@ int sort_by_halves(FILE* idx, int64_t a, int64_t b, FILE** out) {
     h2.n = size2 / IDX_ENTRY_SIZE;
     if (failed != 0) trace("merge_sort", failed);
     else if (merge_halves(h1, h2, result) != 0) failed = -1;
-    fclose(h1.f);
-    fclose(h2.f);
     if (failed != 0) {
-        if (result != nullptr) fclose(result);
+        close_keeping_errno(h1.f);
+        close_keeping_errno(h2.f);
+        if (result != nullptr) close_keeping_errno(result);
         return -1;
     }
+    fclose(h1.f);
+    fclose(h2.f);
     write_stdout("o");
     *out = result;
     return 0;
 }
 
 // Writes the header and the sorted entries to the sibling file and closes it.
-// The trace number of the failing step, or 0.
+// The trace number of the failing step, or 0; after a failure the error
+// number is that of the failing step.
 int write_sibling(const char* sibling, FILE* sorted, const idx_header& h) {
     // Only a regular file is written and renamed over the index; a named
     // pipe here would hold the open for good.
     FILE* out = create_regular_file(sibling);
     if (out == nullptr) return 2;
     int failed = 0;
+    int cause = 0;
+    const auto fail = [&failed, &cause](int step) {
+        failed = step;
+        cause = errno;
+    };
     unsigned char head[IDX_HEADER_SIZE];
     encode_idx_header(h, head);
     unsigned char* buf = nullptr;
     int64_t copied = 0;
-    if (!book_seek(sorted, 0)) failed = 3;
-    else if (fwrite(head, 1, sizeof head, out) != sizeof head) failed = 4;
-    else if ((buf = static_cast<unsigned char*>(calloc(COPY_BLOCK, 1))) == nullptr) failed = -4;  // 04a
+    if (!book_seek(sorted, 0)) fail(3);
+    else if (fwrite(head, 1, sizeof head, out) != sizeof head) fail(4);
+    else if ((buf = static_cast<unsigned char*>(calloc(COPY_BLOCK, 1))) == nullptr) fail(-4);  // 04a
     if (failed == 0) count_book_write();
     while (failed == 0) {
         const size_t got = fread(buf, 1, COPY_BLOCK, sorted);
         if (got == 0) break;
-        if (fwrite(buf, 1, got, out) != got) failed = 5;
+        if (fwrite(buf, 1, got, out) != got) fail(5);
         else count_book_write();
         copied += static_cast<int64_t>(got);
     }
     free(buf);
     // A read error ends the copy like the end of the file: the length tells.
-    if (failed == 0 && copied != int64_t{IDX_ENTRY_SIZE} * h.count) failed = 6;
-    if (fflush(out) != 0 && failed == 0) failed = 7;
-    if (fclose(out) != 0 && failed == 0) failed = 7;
+    if (failed == 0 && copied != int64_t{IDX_ENTRY_SIZE} * h.count) fail(6);
+    if (fflush(out) != 0 && failed == 0) fail(7);
+    if (fclose(out) != 0 && failed == 0) fail(7);
     if (failed == 0) count_book_write();
+    else errno = cause;
     return failed;
 }
 
@@ -211,7 +231,7 @@ int merge_do(FILE* idx) {
     write_stdout("\nSorting index ");
     FILE* sorted = nullptr;
     if (merge_sort(idx, 0, idx_hdr.count, &sorted) != 0) {
-        log_error("merge_do() 01\n", 1);
+        log_error_keep("merge_do() 01\n", 1);
         return -1;
     }
     const idx_header h = {idx_hdr.count, IDX_FIRST_OFFSET, 0, idx_hdr.count};
@@ -220,14 +240,18 @@ int merge_do(FILE* idx) {
     if (snprintf(sibling, sizeof sibling, "%s%s", idx_path, SORT_SIBLING_SUFFIX) >= static_cast<int>(sizeof sibling))
         failed = 2;
     else failed = write_sibling(sibling, sorted, h);
-    fclose(sorted);
     if (failed == 0) {
+        fclose(sorted);
         if (rename(sibling, idx_path) != 0) failed = 8;
         else count_book_write();
+    } else {
+        close_keeping_errno(sorted);
     }
     if (failed != 0) {
+        const int cause = errno;
         if (failed != 2) remove(sibling);
-        if (failed == -4) log_error("merge_do() 04a\n", 1);
+        errno = cause;
+        if (failed == -4) log_error_keep("merge_do() 04a\n", 1);
         else trace("merge_do", failed);
         return -1;
     }

@@ -3,6 +3,7 @@
 
 #include "book/pgn_import.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,7 @@ int32_t game_result(const char* text) {
 word_outcome play_word(pgn_cursor& c, book_position& p, char* word, const char* walk_trace) {
     if (parse_pgn_move(p, word) != 0) return WORD_SKIP;
     if (c.pass == ADDING && walk_next_node(idx_file, dat_file, p, word, c.result) != 0) {
-        log_error(walk_trace, 1);
+        log_error_keep(walk_trace, 1);
         return WORD_FAILED;
     }
     if (make_move(p, word) != 0) return WORD_SKIP;
@@ -161,7 +162,7 @@ int load_pgn_file(const char* name, char** text) {
     bool not_regular = false;
     FILE* f = open_regular_file(name, &not_regular);
     if (f == nullptr) {
-        log_error(not_regular ? "load_pgn_file() 02\n" : "load_pgn_file() 01\n", 1);
+        log_error_keep(not_regular ? "load_pgn_file() 02\n" : "load_pgn_file() 01\n", 1);
         return -1;
     }
     int64_t size = 0;
@@ -172,10 +173,12 @@ int load_pgn_file(const char* name, char** text) {
         ok = buf != nullptr;
     }
     if (ok) ok = fread(buf, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    const int cause = errno;
     fclose(f);
     if (!ok) {
         free(buf);
-        log_error("load_pgn_file() 02\n", 1);
+        errno = cause;
+        log_error_keep("load_pgn_file() 02\n", 1);
         return -1;
     }
     *text = buf;
@@ -197,7 +200,7 @@ int parse_pgn_file(book_position& p, const char* text) {
         c.result = game_result(result);
         const char* first = strstr(tag + strlen("[Result"), "1.");
         if (first == nullptr) {
-            log_error("parse_pgn_file() 01\n", 1);
+            log_error_keep("parse_pgn_file() 01\n", 1);
             return -1;
         }
 
@@ -224,11 +227,11 @@ int parse_pgn_file(book_position& p, const char* text) {
         }
 
         if (int64_t{idx_hdr.count} - idx_hdr.sorted_count > PGN_SORT_THRESHOLD && merge_do(idx_file) != 0) {
-            log_error("parse_pgn_file() 04\n", 1);
+            log_error_keep("parse_pgn_file() 04\n", 1);
             return -1;
         }
         if (load_root(dat_file) != 0) {
-            log_error("parse_pgn_file() 05\n", 1);
+            log_error_keep("parse_pgn_file() 05\n", 1);
             return -1;
         }
     }

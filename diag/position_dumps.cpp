@@ -6,6 +6,7 @@
 #include "book/book_position.h"
 #include "diag/dump_text.h"
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/log_files.h"
 
 namespace {
@@ -61,7 +62,7 @@ void pos2str(const position& p, char* out, size_t size) {
             // trusts it, as a failure.
             log_error("Fatal error in 'logs' (pos2str())\n", 1);
             close_opening();
-            end_process(1);
+            end_process(EXIT_FAILED);
         }
         cell[sq] = side == WHT ? letter : static_cast<char>(letter - 'A' + 'a');
     }

@@ -30,6 +30,7 @@
 #include "game/time_allocation.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/log_files.h"
 #include "platform/output.h"
 #include "search/search_control.h"
@@ -278,7 +279,7 @@ command_end run_command(int code) {
     case CMD_VARIANT: tell_error("Command is not supported! :", "variant"); return END_DONE;
     case CMD_QUIT:
         close_opening();
-        end_process(0);
+        end_process(EXIT_DONE);
     case CMD_FORCE: return cmd_force();
     case CMD_WHITE: return cmd_colour(1);
     case CMD_BLACK: return cmd_colour(0);

@@ -7,12 +7,14 @@
 
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/exit_codes.h"
 #include "platform/log_files.h"
 #include "search/hash_tables.h"
 
 int ht_given = 0;
 int show_usage = 0;
 int exit_after_usage = 0;
+int option_failed = 0;
 int add_pgn_mode = 0;
 int sort_mode = 0;
 int kibitz_on_ics = 0;
@@ -44,17 +46,18 @@ void option_error(const char* text) {
     log_error(text + 1, 1);
     show_usage = 1;
     exit_after_usage = 1;
+    option_failed = 1;
 }
 
 // Replaces *slot by a fresh copy of value. An allocation failure ends the
-// process; it must not look like success, so the code is 1.
+// process; it must not look like success.
 void store_copy(char** slot, const char* value, const char* err_text, const char* log_text) {
     const size_t len = strlen(value);
     char* copy = static_cast<char*>(calloc(len + 1, 1));
     if (copy == nullptr) {
         write_stderr(err_text);
         log_error(log_text, 1);
-        end_process(1);
+        end_process(EXIT_FAILED);
     }
     memcpy(copy, value, len);
     if (*slot != nullptr && !is_default_dir(*slot)) free(*slot);
@@ -205,6 +208,7 @@ void reset_command_line_options() {
     ht_given = 0;
     show_usage = 0;
     exit_after_usage = 0;
+    option_failed = 0;
     add_pgn_mode = 0;
     sort_mode = 0;
     kibitz_on_ics = 0;

@@ -20,6 +20,9 @@
 extern int ht_given;
 extern int show_usage;
 extern int exit_after_usage;
+// Set by an option error (with show_usage and exit_after_usage): the usage
+// box then ends the program as a failure, -h alone as a success.
+extern int option_failed;
 extern int add_pgn_mode;
 extern int sort_mode;
 extern int kibitz_on_ics;

@@ -1,5 +1,8 @@
 #include "game/engine_main.h"
 
+#include <cerrno>
+#include <string>
+
 #include "board/tables.h"
 #include "book/add_games.h"
 #include "book/book_files.h"
@@ -17,6 +20,7 @@
 #include "game/usage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/log_files.h"
 #include "platform/random.h"
 #include "search/clock_poll.h"
@@ -25,6 +29,20 @@
 #include "search/thinking_hook.h"
 
 namespace {
+
+// The system's text for an error number; empty for 0, which is no cause.
+std::string cause_text(int cause) {
+    if (cause == 0) return "";
+    char buf[256];
+    buf[0] = '\0';
+    return std::string(": ") + error_text(cause, buf, sizeof buf);
+}
+
+// A failure of the book, on standard error, for users who cannot read
+// err.1 (or when the log folder cannot be written either).
+void report_book_failure(const std::string& what, int cause) {
+    write_stderr(("\n====>" + what + cause_text(cause) + "\n").c_str());
+}
 
 [[noreturn]] void main_loop() {
     for (;;) {
@@ -52,26 +70,51 @@ int engine_main(int argc, char** argv) {
         log_error("====>\"-ht\" parameter not specified. You have to define size of hashtables.\n", 1);
         speed_index = 0;
         print_usage();
-        end_process(0);
+        // Only a plain request for help (-h) succeeds without -ht.
+        end_process(exit_after_usage != 0 && option_failed == 0 ? EXIT_DONE : EXIT_FAILED);
     }
 
     alloc_hashtables();
     speed_index = machine_speed_index();
 
     if (show_usage != 0) print_usage();
-    if (exit_after_usage != 0) end_process(0);
+    if (exit_after_usage != 0) end_process(option_failed != 0 ? EXIT_FAILED : EXIT_DONE);
 
-    if (init_opening() < 0) return -1;
+    // A failure below reports the error number its first trace saw; none
+    // left over from start-up may pass for its cause.
+    errno = 0;
+    if (init_opening() < 0) {
+        const int cause = errno;
+        report_book_failure("Opening book cannot be opened (index folder \"" + std::string(idx_dir) +
+                                "\", record folder \"" + std::string(dat_dir) + "\")",
+                            cause);
+        return EXIT_NO_BOOK;
+    }
 
     if (add_pgn_mode != 0) {
-        add_pgn_file();
+        errno = 0;
+        const int added = add_pgn_file();
+        const int cause = errno;
         close_opening();
-        return 0;
+        if (added != 0) {
+            report_book_failure("Adding \"" + std::string(pgn_file != nullptr ? pgn_file : "") +
+                                    "\" to the opening book failed",
+                                cause);
+            return EXIT_MAINTENANCE_FAILED;
+        }
+        return EXIT_DONE;
     }
     if (sort_mode != 0) {
-        if (merge_do(idx_file) < 0) log_error("main() 01\n", 1);
+        errno = 0;
+        const int sorted = merge_do(idx_file);
+        const int cause = errno;
+        if (sorted < 0) log_error("main() 01\n", 1);
         close_opening();
-        return 0;
+        if (sorted < 0) {
+            report_book_failure("Sorting the opening book's index failed", cause);
+            return EXIT_MAINTENANCE_FAILED;
+        }
+        return EXIT_DONE;
     }
 
     if (egtb_cache_mb != 0) {

@@ -23,6 +23,7 @@
 #include "eval/pawn_hash.h"
 #include "game/root_setup.h"
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/log_files.h"
 #include "platform/output.h"
 #include "movegen/root_lists.h"
@@ -157,7 +158,7 @@ game_node* alloc_game_node() {
             log_error("\nCalloc failed! Terminating.\n", 1);
         close_opening();
         // Running out of memory is a failure, whatever the book says.
-        end_process(1);
+        end_process(EXIT_FAILED);
     }
     return static_cast<game_node*>(node);
 }

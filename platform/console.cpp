@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,8 +52,10 @@ bool stdout_line_open = false;
 
 void write_stdout(const char* text) {
     std::lock_guard<std::mutex> hold(output_mutex());
+    const int kept = errno;
     fputs(text, stdout);
     fflush(stdout);
+    errno = kept;
     const size_t n = strlen(text);
     if (n != 0) stdout_line_open = text[n - 1] != '\n';
 }
@@ -67,8 +70,10 @@ void end_stdout_line() {
 
 void write_stderr(const char* text) {
     std::lock_guard<std::mutex> hold(output_mutex());
+    const int kept = errno;
     fputs(text, stderr);
     fflush(stderr);
+    errno = kept;
 }
 
 void end_process(int code) {

@@ -23,6 +23,8 @@ char* read_line(char* buf, int size);
 char* read_line_from(FILE* in, char* buf, int size);
 
 // Writes the text to standard output and flushes it, under the output lock.
+// Neither writer changes errno: a message written before its trace (a closed
+// or full standard error) must not replace the cause the trace reports.
 void write_stdout(const char* text);
 
 // Writes "\n" to standard output when the last text written there did not

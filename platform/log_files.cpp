@@ -17,10 +17,10 @@ std::mutex& log_mutex() {
 }
 
 // strerror_r comes in two flavours; both end up as a text here.
-[[maybe_unused]] const char* error_text(int result, const char* buf) {
+[[maybe_unused]] const char* strerror_r_text(int result, const char* buf) {
     return result == 0 ? buf : "Unknown error";
 }
-[[maybe_unused]] const char* error_text(const char* result, const char*) {
+[[maybe_unused]] const char* strerror_r_text(const char* result, const char*) {
     return result;
 }
 
@@ -59,14 +59,23 @@ void time_stamp(char* buf, size_t size) {
     format_time_stamp(buf, size, local_time_now());
 }
 
-void log_error(const char* text, int stamp) {
+const char* error_text(int error_number, char* buf, size_t size) {
+    if (size > 0) buf[0] = '\0';
+    return strerror_r_text(strerror_r(error_number, buf, size), buf);
+}
+
+void log_error_keep(const char* text, int stamp) {
     const int kept = errno;
-    errno = 0;
     char buf[256];
-    buf[0] = '\0';
-    const char* message = error_text(strerror_r(kept, buf, sizeof buf), buf);
+    const char* message = error_text(kept, buf, sizeof buf);
     const char* pieces[5] = {"-- perror(): ", message, " -- ", text, " "};
     append_log("err.1", stamp, pieces, 5);
+    errno = kept;
+}
+
+void log_error(const char* text, int stamp) {
+    log_error_keep(text, stamp);
+    errno = 0;
 }
 
 void log_stdin(const char* text, int stamp) {

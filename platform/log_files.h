@@ -20,10 +20,18 @@ void format_time_stamp(char* buf, size_t size, const wall_time& t);
 // The stamp line for the current time of day.
 void time_stamp(char* buf, size_t size);
 
+// The run-time library's text for an error number, as err.1 writes it (buf
+// may hold it).
+const char* error_text(int error_number, char* buf, size_t size);
+
 // A non-zero stamp flag writes the time-stamp line before the text.
 // log_error keeps the current error number, clears it, and writes
 // "-- perror(): <system text> -- <text> ".
 void log_error(const char* text, int stamp);
+// log_error for a failure that is passed up to callers which trace it again
+// (or report it on standard error): the error number is left as it was, so
+// that every trace of the failure names its cause, not "Success".
+void log_error_keep(const char* text, int stamp);
 // Writes the text and a line end.
 void log_stdin(const char* text, int stamp);
 // These write the text as it is; callers supply the line ends.

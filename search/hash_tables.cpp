@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/huge_pages.h"
 #include "platform/log_files.h"
 
@@ -86,7 +87,7 @@ void alloc_hashtables() {
         write_stderr("calloc failed during hashtables allocation\n");
         log_error("calloc failed during hashtables allocation\n", 1);
         // A failure must not look like success to whoever started us.
-        end_process(1);
+        end_process(EXIT_FAILED);
     }
     for (unsigned char* old : blocks) free(old);
     blocks[0] = ht_block;

@@ -35,5 +35,5 @@ void size_hashtables(long long mb);
 uintptr_t hash_table_start(uintptr_t block);
 
 // Allocates the four zero-filled tables; on failure prints the allocation
-// message and ends the process.
+// message and ends the process with EXIT_FAILED.
 void alloc_hashtables();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,8 +28,10 @@ struct engine_run {
 };
 
 // Runs the program in dir with the arguments (no quoting needed: temporary
-// paths) and the input text, stopping it after the seconds.
-engine_run run_engine(const std::string& dir, const std::string& args, const std::string& input, int seconds = 120) {
+// paths) and the input text, stopping it after the seconds. The shell runs
+// `setup` first, in the program's own shell.
+engine_run run_engine(const std::string& dir, const std::string& args, const std::string& input, int seconds = 120,
+                      const std::string& setup = "") {
     {
         FILE* f = fopen((dir + "/input.txt").c_str(), "wb");
         if (f != nullptr) {
@@ -36,7 +39,9 @@ engine_run run_engine(const std::string& dir, const std::string& args, const std
             fclose(f);
         }
     }
-    const std::string cmd = "cd " + dir + " && timeout " + std::to_string(seconds) + " " + VARNOTH_BIN + " " + args +
+    const std::string program = setup.empty() ? std::string(VARNOTH_BIN) + " " + args
+                                              : "sh -c \"" + setup + " exec " + VARNOTH_BIN + " " + args + "\"";
+    const std::string cmd = "cd " + dir + " && timeout " + std::to_string(seconds) + " " + program +
                             " < input.txt > out.txt 2> errout.txt";
     const int status = system(cmd.c_str());
     engine_run r;
@@ -87,17 +92,24 @@ TEST_F(BookProgram, SortModeSortsTheIndexAndEnds) {
 // Named pipes nobody reads or writes in the place of the sorter's sibling
 // file or of a book file: the program ends at once with the pipe left in
 // place (a regression would hang until the timeout). The sort fails before
-// its rename and leaves the index as it was; a book file that cannot be
-// positioned in is refused when the book opens.
+// its rename and leaves the index as it was (exit code 3); a book file that
+// cannot be positioned in is refused when the book opens (exit code 2). Each
+// says so on standard error, and the last trace of each names the cause its
+// first one saw.
 TEST_F(BookProgram, PipesInThePlaceOfBookFilesNeverHoldTheProgram) {
+    const std::string book = " (index folder \"" + root + "/i\", record folder \"" + root + "/d\"): ";
     const struct {
         const char* pipe;
         int code;
-        const char* trace;
+        std::string err;
+        std::string trace;
     } rows[] = {
-        {"/i/idx.sort", 0, "-- merge_do() 02\n "},
-        {"/i/idx", 255, "-- open_files() 03\n "},
-        {"/d/dat", 255, "-- open_files() 03\n "},
+        {"/i/idx.sort", 3, std::string("\n====>Sorting the opening book's index failed: ") + strerror(ENXIO) + "\n",
+         std::string("-- perror(): ") + strerror(ENXIO) + " -- main() 01\n "},
+        {"/i/idx", 2, "\n====>Opening book cannot be opened" + book + strerror(ESPIPE) + "\n",
+         std::string("-- perror(): ") + strerror(ESPIPE) + " -- init_opening() 01\n "},
+        {"/d/dat", 2, "\n====>Opening book cannot be opened" + book + strerror(ESPIPE) + "\n",
+         std::string("-- perror(): ") + strerror(ESPIPE) + " -- init_opening() 01\n "},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.pipe);
@@ -109,23 +121,35 @@ TEST_F(BookProgram, PipesInThePlaceOfBookFilesNeverHoldTheProgram) {
         ASSERT_EQ(mkfifo((root + r.pipe).c_str(), 0600), 0);
         const engine_run run = run_engine(root, "-ht 1 -s " + dirs(), "", 30);
         EXPECT_EQ(run.code, r.code);
+        EXPECT_EQ(run.err, r.err);
         const std::string log = read_file(root + "/l/err.1");
         EXPECT_NE(log.find(r.trace), std::string::npos) << log;
         EXPECT_EQ(std::filesystem::status(root + r.pipe).type(), std::filesystem::file_type::fifo);
-        if (r.code == 0) {
+        if (r.code == 3) {
+            EXPECT_EQ(run.out, "\nSorting index ");
             EXPECT_EQ(read_file(root + "/i/idx"), golden(GOLDEN_E4E5_IDX, sizeof GOLDEN_E4E5_IDX));
             EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
         }
     }
 }
 
-TEST_F(BookProgram, AMissingBookDirectoryEndsWithMinusOne) {
-    const engine_run r = run_engine(root, "-ht 1 -fi " + root + "/missing -fe " + root + "/l", "quit\n");
-    EXPECT_EQ(r.code, 255);
-    EXPECT_EQ(r.out, "");
+// A book folder that does not exist ends the program with exit code 2 and
+// one line on standard error, also when the log folder is missing as well
+// and err.1 cannot say why.
+TEST_F(BookProgram, AMissingBookDirectoryEndsWithTwoAndSaysWhy) {
+    const std::string expected_err = "\n====>Opening book cannot be opened (index folder \"" + root +
+                                     "/missing\", record folder \".\"): " + strerror(ENOENT) + "\n";
+    for (const std::string logs : {"/l", "/no-logs"}) {
+        SCOPED_TRACE(logs);
+        const engine_run r = run_engine(root, "-ht 1 -fi " + root + "/missing -fe " + root + logs, "quit\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, expected_err);
+    }
     const std::string log = read_file(root + "/l/err.1");
-    EXPECT_NE(log.find("-- open_files() 01a\n "), std::string::npos) << log;
-    EXPECT_NE(log.find("-- init_opening() 01\n "), std::string::npos) << log;
+    for (const char* trace : {"open_files() 01a\n ", "init_opening() 01\n "})
+        EXPECT_NE(log.find(std::string("-- perror(): ") + strerror(ENOENT) + " -- " + trace), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(root + "/no-logs"));
 }
 
 // A session creates the book in its directories and writes the header when
@@ -241,9 +265,10 @@ TEST_F(BookProgram, AddModeImportsAFileIntoTheBook) {
     EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
 }
 
-// Files that are no PGN text: the program ends normally with the new book
-// closed and the reader's traces in the error log. The FIFO is fed by a
-// writer that gives up after a few seconds.
+// Files that are no PGN text: the program ends with exit code 3 and a line on
+// standard error (with the system's text when there is a system cause), the
+// new book closed and the reader's traces in the error log. The FIFO is fed
+// by a writer that gives up after a few seconds.
 TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
     FILE* f = fopen((root + "/empty.pgn").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -252,12 +277,13 @@ TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
     const struct {
         std::string file;
         const char* trace;
+        std::string cause;
     } cases[] = {
-        {root + "/missing.pgn", "load_pgn_file() 01\n"},
-        {root + "/empty.pgn", "load_pgn_file() 02\n"},
-        {root + "/i", "load_pgn_file() 02\n"},
-        {root + "/fifo", "load_pgn_file() 02\n"},
-        {"/dev/null", "load_pgn_file() 02\n"},
+        {root + "/missing.pgn", "load_pgn_file() 01\n", std::string(": ") + strerror(ENOENT)},
+        {root + "/empty.pgn", "load_pgn_file() 02\n", ""},
+        {root + "/i", "load_pgn_file() 02\n", ""},
+        {root + "/fifo", "load_pgn_file() 02\n", ""},
+        {"/dev/null", "load_pgn_file() 02\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -269,14 +295,45 @@ TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
             ASSERT_EQ(system(feed.c_str()), 0);
         }
         const engine_run r = run_engine(root, "-ht 1 -a " + c.file + " " + dirs(), "");
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "\n====>Adding \"" + c.file + "\" to the opening book failed" + c.cause + "\n");
         const std::string idx = read_file(root + "/i/idx");
         EXPECT_EQ(idx.substr(0, 16), golden(GOLDEN_CLOSED_HEADER, sizeof GOLDEN_CLOSED_HEADER));
         const std::string log = read_file(root + "/l/err.1");
         EXPECT_NE(log.find(std::string("-- ") + c.trace + " "), std::string::npos) << log;
         EXPECT_NE(log.find("-- add_pgn_file() 01\n "), std::string::npos) << log;
     }
+}
+
+// An import cut short because the book's files cannot grow (the file size
+// limit stands in for a full disk): exit code 3, the standard output as far
+// as the import came, the reason on standard error, and every trace of the
+// failure in err.1 with the write's own error.
+TEST_F(BookProgram, AnImportCutShortByAFullDiskFailsAndSaysWhy) {
+    const std::string pgn = root + "/long.pgn";
+    {
+        FILE* f = fopen(pgn.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        // 40 plies of new positions: 41 records of 56 bytes outgrow the
+        // limit of 2 blocks (1024 or 2048 bytes, by the shell), while the
+        // logs and the outputs stay below it.
+        fputs("[Event \"?\"]\n[Result \"0-1\"]\n\n"
+              "1. Nf3 Nf6 2. c4 g6 3. Nc3 Bg7 4. d4 O-O 5. Bf4 d5 6. Qb3 dxc4 7. Qxc4 c6 "
+              "8. e4 Nbd7 9. Rd1 Nb6 10. Qc5 Bg4 11. Bg5 Na4 12. Qa3 Nxc3 13. bxc3 Nxe4 "
+              "14. Bxe7 Qb6 15. Bc4 Nxc3 16. Bc5 Rfe8+ 17. Kf1 Be6 18. Bxb6 Bxc4+ 19. Kg1 Ne2+ "
+              "20. Kf1 Nxd4+ 0-1\n",
+              f);
+        fclose(f);
+    }
+    const engine_run r = run_engine(root, "-ht 1 -a " + pgn + " -d 40 " + dirs(), "", 120, "trap '' XFSZ; ulimit -f 2;");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.out.rfind("\nParsing game 1:\nParsing game 1:.", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find_first_not_of('.', strlen("\nParsing game 1:\nParsing game 1:")), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "\n====>Adding \"" + pgn + "\" to the opening book failed: " + strerror(EFBIG) + "\n");
+    const std::string log = read_file(root + "/l/err.1");
+    for (const char* trace : {"create_dat_entry() 02\n ", "walk_next_node() 17\n ", "add_pgn_file() 02\n "})
+        EXPECT_NE(log.find(std::string("-- perror(): ") + strerror(EFBIG) + " -- " + trace), std::string::npos) << log;
 }
 
 }  // namespace test_book_program

@@ -618,46 +618,57 @@ TEST(Usage, SpeedIndexStopsAtTheFirstReadingOf1200Ms) {
     end_game_test(dir);
 }
 
-TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
+// Every row of the README's exit codes that the command line can reach: 0
+// for -h and for what did its work, 1 for an option error or a missing -ht
+// (with the box all the same), 3 for a maintenance mode that failed, the
+// allocation failures non-zero.
+TEST(Program, UsageErrorsAndAllocationEndWithTheirExitCodes) {
     unsetenv("EGTB4VARNOTH");
     const char* v = VARNOTH_BIN;
     const char* v147 = VARNOTH147_BIN;
     const std::string ht_log = "-- ====>\"-ht\" parameter not specified. You have to define size of hashtables.\n ";
     std::vector<program_case> cases = {
-        {v, {}, 0, USAGE_BLANK, missing_ht, title_158, "", ht_log},
+        {v, {}, 1, USAGE_BLANK, missing_ht, title_158, "", ht_log},
         {v, {"-h"}, 0, USAGE_BLANK, missing_ht},
         {v, {"-h", "-ht", "16"}, 0, USAGE_SPEED, ""},
         {v, {"-ht", "16", "-h"}, 0, USAGE_SPEED, ""},
         {v147, {"-h", "-ht", "16"}, 0, USAGE_SPEED, "", title_147},
-        {v147, {}, 0, USAGE_BLANK, missing_ht, title_147},
+        {v147, {}, 1, USAGE_BLANK, missing_ht, title_147},
         // Errors before -ht: the error line, then the missing -ht message.
-        {v, {"-a"}, 0, USAGE_BLANK, "\n====>missing_shelter_pawns filename in \"-a\" switch\n" + missing_ht},
-        {v, {"-d"}, 0, USAGE_BLANK, "\n====>mising value in \"-d\" switch\n" + missing_ht},
-        {v, {"-fi"}, 0, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fi\" switch\n" + missing_ht},
-        {v, {"-fd"}, 0, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fd\" switch\n" + missing_ht},
-        {v, {"-fe"}, 0, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fe\" switch\n" + missing_ht},
-        {v, {"-ht"}, 0, USAGE_BLANK, "\n====>missing_shelter_pawns value in \"-ht\" switch\n" + missing_ht},
-        {v, {"-egtb"}, 0, USAGE_BLANK, "\n====>missing EGTB cache size value in \"-egtb\" switch\n" + missing_ht},
-        {v, {"-d", "0", "-ht", "16"}, 0, USAGE_BLANK, "\n====>value in \"-d\" switch must be >0\n" + missing_ht},
-        {v, {"-ht", "0"}, 0, USAGE_BLANK, "\n====>value in \"-ht\" must be >=1\n" + missing_ht},
-        {v, {"-ht", "abc"}, 0, USAGE_BLANK, "\n====>value in \"-ht\" must be >=1\n" + missing_ht},
-        {v, {"-egtb", "0"}, 0, USAGE_BLANK, "\n====>value in \"-egtb\" switch must be >=1\n" + missing_ht},
-        {v, {"-h", "-fi"}, 0, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fi\" switch\n" + missing_ht},
-        {v, {"-HT", "16"}, 0, USAGE_BLANK, missing_ht},
+        {v, {"-a"}, 1, USAGE_BLANK, "\n====>missing_shelter_pawns filename in \"-a\" switch\n" + missing_ht},
+        {v, {"-d"}, 1, USAGE_BLANK, "\n====>mising value in \"-d\" switch\n" + missing_ht},
+        {v, {"-fi"}, 1, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fi\" switch\n" + missing_ht},
+        {v, {"-fd"}, 1, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fd\" switch\n" + missing_ht},
+        {v, {"-fe"}, 1, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fe\" switch\n" + missing_ht},
+        {v, {"-ht"}, 1, USAGE_BLANK, "\n====>missing_shelter_pawns value in \"-ht\" switch\n" + missing_ht},
+        {v, {"-egtb"}, 1, USAGE_BLANK, "\n====>missing EGTB cache size value in \"-egtb\" switch\n" + missing_ht},
+        {v, {"-d", "0", "-ht", "16"}, 1, USAGE_BLANK, "\n====>value in \"-d\" switch must be >0\n" + missing_ht},
+        {v, {"-ht", "0"}, 1, USAGE_BLANK, "\n====>value in \"-ht\" must be >=1\n" + missing_ht},
+        {v, {"-ht", "abc"}, 1, USAGE_BLANK, "\n====>value in \"-ht\" must be >=1\n" + missing_ht},
+        {v, {"-egtb", "0"}, 1, USAGE_BLANK, "\n====>value in \"-egtb\" switch must be >=1\n" + missing_ht},
+        // Help asked for does not make an error a success.
+        {v, {"-h", "-fi"}, 1, USAGE_BLANK, "\n====>missing_shelter_pawns path in \"-fi\" switch\n" + missing_ht},
+        {v, {"-HT", "16"}, 1, USAGE_BLANK, missing_ht},
         // Errors after -ht: tables allocated, speed measured, then the box.
-        {v, {"-ht", "16", "-d", "-3"}, 0, USAGE_SPEED, "\n====>value in \"-d\" switch must be >0\n"},
-        {v, {"-ht", "16", "-egtb"}, 0, USAGE_SPEED, "\n====>missing EGTB cache size value in \"-egtb\" switch\n"},
-        {v, {"-ht", "16", "-fe", "/nonexistent/varnoth/logs", "-a"}, 0, USAGE_SPEED,
+        {v, {"-ht", "16", "-d", "-3"}, 1, USAGE_SPEED, "\n====>value in \"-d\" switch must be >0\n"},
+        {v, {"-ht", "16", "-egtb"}, 1, USAGE_SPEED, "\n====>missing EGTB cache size value in \"-egtb\" switch\n"},
+        {v, {"-ht", "16", "-fe", "/nonexistent/varnoth/logs", "-a"}, 1, USAGE_SPEED,
          "\n====>missing_shelter_pawns filename in \"-a\" switch\n"},
-        // Normal starts end cleanly at the end of standard input.
+        {v, {"-ht", "16", "-h", "-d", "0"}, 1, USAGE_SPEED, "\n====>value in \"-d\" switch must be >0\n"},
+        // Normal starts end cleanly at the end of standard input; unknown
+        // options are still passed over.
         {v, {"-ht", "16", "-x", "-k"}, 0, NO_USAGE, ""},
         {v, {"-ht", "2"}, 0, NO_USAGE, ""},
         {v, {"-ht", "16", "-egtb", "32"}, 0, NO_USAGE, egtb_skipped, title_158, "",
          "-- ====> EGTB usage skipped! TB files not found, or at least 4 piece tables weren't found. \n "},
         {v, {"-ht", "16"}, 0, NO_USAGE, "", title_158, "xboard\r\nquit\r\n"},
-        // The maintenance modes end with code 0 before any input is read
-        // (the sort mode's output: the book's own tests).
-        {v, {"-ht", "16", "-a", "games.pgn", "-d", "4"}, 0, NO_USAGE, ""},
+        // A PGN file that is not there: the maintenance mode fails before any
+        // input is read, says so on standard error, and every trace of the
+        // failure names its cause (the sort mode and the import: the book's
+        // own tests).
+        {v, {"-ht", "16", "-a", "games.pgn", "-d", "4"}, 3, NO_USAGE,
+         std::string("\n====>Adding \"games.pgn\" to the opening book failed: ") + strerror(ENOENT) + "\n", title_158,
+         "", std::string("-- perror(): ") + strerror(ENOENT) + " -- add_pgn_file() 01\n "},
         // Sizes the allocation refuses: a failure, so a non-zero code.
         {v, {"-ht", "100000"}, 1, NO_USAGE, calloc_failed, title_158, "",
          "-- calloc failed during hashtables allocation\n "},
@@ -667,6 +678,27 @@ TEST(Program, UsageErrorsAndAllocationEndAsSpecified) {
         {v, {"-h", "-ht", "100000"}, 1, NO_USAGE, calloc_failed},
     };
     run_cases(cases);
+}
+
+// The allocation failure's message goes to standard error before its trace
+// goes to err.1: a standard error that is full or closed must not lend the
+// trace its own cause.
+TEST(Program, TracesKeepTheirCauseWhenStandardErrorFails) {
+    const std::string expected =
+        std::string("-- perror(): ") + strerror(ENOMEM) + " -- calloc failed during hashtables allocation\n ";
+    for (const char* err : {"2> /dev/full", "2>&-"}) {
+        SCOPED_TRACE(err);
+        const std::string dir = make_temp_dir("startup");
+        ASSERT_FALSE(dir.empty());
+        const std::string cmd = "cd " + dir + " && " + VARNOTH_BIN +
+                                " -ht 99999999999999999999999999 < /dev/null > /dev/null " + err;
+        const int status = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string log = read_file(dir + "/err.1");
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Program, LogsGoToTheTrimmedLogDirectory) {
