@@ -33,7 +33,7 @@ std::string error_line(const std::string& what, const std::string& line) {
 
 }  // namespace
 
-TEST(InputLines, ALongLineIsOneLineAndGivesAtMostOneCommand) {
+TEST(Session, ALongLineIsOneLineAndGivesAtMostOneCommand) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
     for (const char* line : {"xboard", "new", "force"}) s.send(line);
@@ -77,7 +77,7 @@ TEST(InputLines, ALongLineIsOneLineAndGivesAtMostOneCommand) {
     EXPECT_EQ(s.error_output(), "");
 }
 
-TEST(InputLines, LoadTakesAFenWithEveryFieldWhole) {
+TEST(Session, LoadTakesAFenWithEveryFieldWhole) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
     // Black to move after e2e4, every rank as long as it gets; with its move
