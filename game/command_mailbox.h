@@ -39,10 +39,16 @@ inline bool release_has_alive() {
     return release() != REL_147 && release() != REL_142C;
 }
 
-constexpr size_t COMMAND_TEXT_SIZE = 100;
+// Room for the longest line a command can use (a "load" of a FEN with all
+// six fields in quotes runs past 100 characters), the "\n" check_input
+// appends and the zero.
+constexpr size_t COMMAND_TEXT_SIZE = 256;
+// The most characters of a line that command_text keeps.
+constexpr size_t COMMAND_LINE_ROOM = COMMAND_TEXT_SIZE - 2;
 
-// The line as read, without its line end; check_input appends one "\n" when
-// it runs the entry.
+// The line as read, without its line end (a longer line: its first
+// COMMAND_LINE_ROOM characters); check_input appends one "\n" when it runs
+// the entry.
 extern char command_text[COMMAND_TEXT_SIZE];
 extern std::atomic<int> command_pending;
 extern int command_code;

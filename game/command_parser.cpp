@@ -208,7 +208,7 @@ int place_piece(const char* line) {
 }
 
 // Every line is logged, its reaction appended; only "." posts (edit_done).
-int parse_edit_line(const char* line) {
+int parse_edit_line(const char* line, bool cut) {
     log_stdout("Xboard (edit mode): ", 1);
     log_stdout(line, 0);
     switch (line[0]) {
@@ -233,27 +233,46 @@ int parse_edit_line(const char* line) {
         edit_colour = 0;
         return 0;
     }
-    if (strlen(line) > 3) {
+    if (cut || strlen(line) > 3) {
         tell_error("unknown command", line);
         return 0;
     }
     return place_piece(line);
 }
 
-}  // namespace
+// The commands whose arguments may run to the end of the line: a cut line
+// could give them a number or a position cut short.
+bool reads_whole_line(int code) {
+    switch (code) {
+    case CMD_LEVEL:
+    case CMD_ST:
+    case CMD_SD:
+    case CMD_TIME:
+    case CMD_OTIM:
+    case CMD_LOAD:
+        return true;
+    default:
+        return false;
+    }
+}
 
-int parse_command() {
+// command_text holds the line, or its front when `cut`.
+int parse_text(bool cut) {
     const char* line = command_text;
-    if (ctl_edit.load() != 0) return parse_edit_line(line);
+    if (ctl_edit.load() != 0) return parse_edit_line(line, cut);
 
     size_t word_length = 0;
     int code = find_command_word(line, &word_length);
     if (code < 0) {
-        if (ctl_accept_moves.load() == 0 || strlen(line) >= BARE_MOVE_LIMIT) {
+        if (cut || ctl_accept_moves.load() == 0 || strlen(line) >= BARE_MOVE_LIMIT) {
             tell_error("unknown command", line);
             return 0;
         }
         code = CMD_MOVE;
+    }
+    if (cut && reads_whole_line(code)) {
+        tell_error("bad parameters in command", line);
+        return 0;
     }
     command_code = code;
 
@@ -292,6 +311,20 @@ int parse_command() {
     default:
         return 1;
     }
+}
+
+}  // namespace
+
+int parse_command() {
+    return parse_text(false);
+}
+
+int parse_input_line(const char* line, bool cut) {
+    const size_t n = strnlen(line, COMMAND_LINE_ROOM + 1);
+    const size_t kept = n < COMMAND_LINE_ROOM ? n : COMMAND_LINE_ROOM;
+    std::memset(command_text, 0, sizeof command_text);
+    std::memcpy(command_text, line, kept);
+    return parse_text(cut || n > COMMAND_LINE_ROOM);
 }
 
 char* next_token(char* text) {

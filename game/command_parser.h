@@ -19,10 +19,20 @@ extern int edit_colour;
 // the per-move driver for the kibitz line.
 extern std::atomic<int> ctl_ics;
 
-// Pre-parses command_text into command_code, command_args and command_move.
-// Returns 1 when the main thread must run the entry, 0 when the line has been
-// dealt with here.
+// Pre-parses command_text, a whole line, into command_code, command_args and
+// command_move. Returns 1 when the main thread must run the entry, 0 when the
+// line has been dealt with here.
 int parse_command();
+
+// The input thread's way in: the line becomes command_text and is
+// pre-parsed. `cut` says the line was longer than command_text keeps (so is a
+// line longer than COMMAND_LINE_ROOM characters); its first
+// COMMAND_LINE_ROOM characters are kept. A cut line still serves a command
+// that reads only the front of its line (the word alone, or "result" and its
+// score before a long comment); a command whose numbers or position could
+// lie in the part dropped gets the error line "bad parameters in command",
+// a line without a command word "unknown command".
+int parse_input_line(const char* line, bool cut);
 
 // A tokenizer whose only delimiter is the double quote: with a text it starts
 // on that text, with nullptr it goes on with the previous one. Leading quotes

@@ -14,12 +14,15 @@ namespace {
 
 constexpr int SLOT_WAIT_MS = 150;
 
+struct line_read {
+    const char* text;
+    bool cut;
+};
+
 // The line becomes command_text and is pre-parsed.
 int fill_from_line(void* context) {
-    const char* line = static_cast<const char*>(context);
-    std::memset(command_text, 0, sizeof command_text);
-    std::strncpy(command_text, line, sizeof command_text - 1);
-    return parse_command();
+    const line_read* line = static_cast<const line_read*>(context);
+    return parse_input_line(line->text, line->cut);
 }
 
 // The end of input ends the engine at its next poll, like "quit".
@@ -37,25 +40,34 @@ void post_end_of_input() {
 
 }  // namespace
 
-bool read_input_line(FILE* in, char* line) {
-    if (read_line_from(in, line, static_cast<int>(INPUT_LINE_SIZE)) == nullptr) return false;
-    const size_t n = strlen(line);
-    if (n > 0) line[n - 1] = '\0';
+bool read_input_line(FILE* in, char* line, bool* cut) {
+    size_t length = 0;
+    if (read_line_from(in, line, static_cast<int>(INPUT_LINE_SIZE), &length) == nullptr) return false;
+    // A line that filled the buffer has no line end in it to drop.
+    *cut = length > INPUT_LINE_SIZE - 1;
+    if (!*cut) {
+        const size_t n = strlen(line);
+        if (n > 0) line[n - 1] = '\0';
+        *cut = n > COMMAND_LINE_ROOM + 1;
+    }
+    if (*cut) line[COMMAND_LINE_ROOM] = '\0';
     return true;
 }
 
 void input_thread() {
-    char line[INPUT_LINE_SIZE];
+    char text[INPUT_LINE_SIZE];
+    line_read line{text, false};
     for (;;) {
         last_input_ms.store(time_ms());
         while (command_is_pending() != 0) wait_slot_free(SLOT_WAIT_MS);
-        if (!read_input_line(stdin, line)) {
+        if (!read_input_line(stdin, text, &line.cut)) {
             post_end_of_input();
             return;
         }
-        log_stdin(line, 1);
+        // A cut line is logged as far as it was kept.
+        log_stdin(text, 1);
         log_stdin("\n", 0);
-        post_command(fill_from_line, line, POST_WAIT);
+        post_command(fill_from_line, &line, POST_WAIT);
     }
 }
 

@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstdio>
 
-// Room for a line as read: 97 characters and the terminating zero.
-constexpr size_t INPUT_LINE_SIZE = 98;
+#include "game/command_mailbox.h"
+
+// Room for a line as read: what command_text keeps, a line end of up to two
+// characters ("\r\n") and the zero.
+constexpr size_t INPUT_LINE_SIZE = COMMAND_LINE_ROOM + 3;
 
 // Standard output, then standard input, unbuffered; SIGINT ignored unless
 // standard input is a terminal (xboard interrupts a pondering engine before
@@ -21,8 +24,10 @@ void start_input_thread();
 // The thread's body.
 void input_thread();
 
-// Reads one line of at most 97 characters from `in` and drops its last
-// character, whatever it is (the line end of a short line). A longer line
-// arrives in pieces, the character at the cut lost. False at the end of
-// input or on a read error.
-bool read_input_line(FILE* in, char* line);
+// Reads one line from `in` to its end, however long, into `line` (of
+// INPUT_LINE_SIZE bytes) and drops its last character, the line end (at the
+// end of input without one, the line's last character). A line longer than
+// COMMAND_LINE_ROOM characters keeps that many and sets *cut; the rest of it
+// is read and dropped, so it can never be taken for a line of its own.
+// False at the end of input or on a read error.
+bool read_input_line(FILE* in, char* line, bool* cut);

@@ -27,18 +27,32 @@ void ignore_interrupt_unless_terminal() {
     if (isatty(STDIN_FILENO) == 0) signal(SIGINT, SIG_IGN);
 }
 
-char* read_line(char* buf, int size) {
-    return read_line_from(stdin, buf, size);
+char* read_line(char* buf, int size, size_t* length) {
+    return read_line_from(stdin, buf, size, length);
 }
 
-char* read_line_from(FILE* in, char* buf, int size) {
+char* read_line_from(FILE* in, char* buf, int size, size_t* length) {
     if (size < 2) return nullptr;
-    if (fgets(buf, size, in) == nullptr) return nullptr;
-    const size_t n = strlen(buf);
-    if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') {
+    const size_t room = static_cast<size_t>(size) - 1;
+    size_t n = 0;
+    int c = EOF;
+    // One lock for the whole line: the stream may be unbuffered, and a huge
+    // line is read a character at a time.
+    flockfile(in);
+    while ((c = getc_unlocked(in)) != EOF) {
+        if (n < room) buf[n] = static_cast<char>(c);
+        ++n;
+        if (c == '\n') break;
+    }
+    funlockfile(in);
+    if (n == 0) return nullptr;
+    const size_t kept = n < room ? n : room;
+    buf[kept] = '\0';
+    if (n == kept && n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') {
         buf[n - 2] = '\n';
         buf[n - 1] = '\0';
     }
+    if (length != nullptr) *length = n;
     return buf;
 }
 

@@ -15,12 +15,18 @@ void set_std_streams_unbuffered();
 // move) must not kill the engine. A console user keeps Ctrl-C.
 void ignore_interrupt_unless_terminal();
 
-// Reads one line (at most size - 1 characters) like fgets; a line ending in
-// "\r\n" is returned ending in "\n" only, since some interfaces send CRLF.
-// Returns nullptr at the end of input or on a read error.
-char* read_line(char* buf, int size);
+// Reads one line to its end, however long it is: its first size - 1
+// characters (the line end among them) go into buf, zero-terminated, and the
+// rest is read and dropped, so that no piece of a long line is ever taken for
+// the next line. A line ending in "\r\n" that fits is returned ending in
+// "\n" only, since some interfaces send CRLF. *length, when given, gets the
+// whole line's length, its line end included: more than size - 1 means the
+// line was cut. Memory stays bounded by buf whatever the line's length.
+// Returns nullptr at the end of input or on a read error before the line's
+// first character.
+char* read_line(char* buf, int size, size_t* length = nullptr);
 // The same from any stream.
-char* read_line_from(FILE* in, char* buf, int size);
+char* read_line_from(FILE* in, char* buf, int size, size_t* length = nullptr);
 
 // Writes the text to standard output and flushes it, under the output lock.
 // Neither writer changes errno: a message written before its trace (a closed

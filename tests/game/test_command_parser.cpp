@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -335,24 +336,25 @@ TEST_F(PreParser, TokenizersCutInPlace) {
     EXPECT_EQ(split_token(&cursor, " :"), nullptr);
 }
 
-TEST_F(PreParser, LongLinesArriveInPiecesOfNinetySix) {
-    // 150 characters: 96 of them, the 97th lost, then the other 53.
+TEST_F(PreParser, LinesAreReadWholeAndALongOneIsCutToTheRoom) {
+    // Each line read and whether it was cut; the last character of a line
+    // without a line end goes whatever it is.
     std::string text;
-    for (int i = 0; i < 150; ++i) text += static_cast<char>('a' + i % 26);
-    const std::string input = text + "\nshort\r\nx\n\nlast";
+    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string fits(COMMAND_LINE_ROOM, 'f');
+    const std::string input = text.substr(0, 150) + "\n" + text + "\n" + fits + "\r\n" + fits + "g\nshort\r\nx\n\nlast";
     FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
     ASSERT_NE(in, nullptr);
     char line[INPUT_LINE_SIZE];
-    std::vector<std::string> lines;
-    while (read_input_line(in, line)) lines.push_back(line);
+    bool cut = false;
+    std::vector<std::pair<std::string, bool>> lines;
+    while (read_input_line(in, line, &cut)) lines.emplace_back(line, cut);
     fclose(in);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], text.substr(0, 96));
-    EXPECT_EQ(lines[1], text.substr(97));
-    EXPECT_EQ(lines[2], "short");
-    EXPECT_EQ(lines[3], "x");
-    EXPECT_EQ(lines[4], "");
-    EXPECT_EQ(lines[5], "las");  // the last character goes whatever it is
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {text.substr(0, 150), false}, {text.substr(0, COMMAND_LINE_ROOM), true}, {fits, false}, {fits, true},
+        {"short", false}, {"x", false}, {"", false}, {"las", false},
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace test_command_parser

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <regex>
 
@@ -85,9 +87,19 @@ void engine_session::send(const std::string& line) {
 }
 
 void engine_session::send_raw(const std::string& text) {
+    // A long text fills the input pipe while the program may be filling the
+    // output pipe: the output is read meanwhile, so neither side blocks for
+    // good. A pipe that polls writable takes PIPE_BUF bytes without blocking.
+    const int64_t deadline = time_ms() + 4 * SESSION_LINE_MS;
     size_t done = 0;
-    while (in_fd_ >= 0 && done < text.size()) {
-        const ssize_t n = write(in_fd_, text.data() + done, text.size() - done);
+    while (in_fd_ >= 0 && done < text.size() && time_ms() < deadline) {
+        pollfd fd = {in_fd_, POLLOUT, 0};
+        if (poll(&fd, 1, 0) <= 0) {
+            pump(10);
+            continue;
+        }
+        const size_t chunk = std::min<size_t>(text.size() - done, PIPE_BUF);
+        const ssize_t n = write(in_fd_, text.data() + done, chunk);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
