@@ -95,15 +95,26 @@ int type1_linear(int C, int L, int r, int togo) {
     return std::max(saturating_int(type1_line[0] * r + type1_line[1]), std::min(LINE_MIN_BUDGET, C / togo));
 }
 
+// The full moves played before the move the budget is for. Under xboard
+// "time" comes before the opponent's move while the engine waits for it, so
+// game_ply lacks the move the engine will answer: White's first move of a
+// period would be taken for the last one of the old period and get half the
+// fresh clock. A ponder search has its guessed reply on the board already,
+// and on the engine's own turn nothing is missing.
+int full_moves_before() {
+    const bool reply_to_come = ctl_waiting != 0 && ctl_pondering.load() == 0;
+    return (game_ply + (reply_to_come ? 1 : 0)) / 2;
+}
+
 // The moves to the control, this one included, by the full moves made.
 int type1_moves_to_go() {
-    return level_moves - game_ply / 2 % level_moves;
+    return level_moves - full_moves_before() % level_moves;
 }
 
 int type1_budget(int C) {
     const int L = level_moves;
     const int m = moves_out_of_book;
-    const int r = game_ply / 2 % L;
+    const int r = full_moves_before() % L;
     const int togo = type1_moves_to_go();
     const int base = C / std::max(togo, 1);
     int budget = -1;
@@ -129,7 +140,7 @@ int type1_budget(int C) {
 int type2_budget(int C) {
     const double I = 100.0 * level_increment;
     const int m = moves_out_of_book;
-    const int full = game_ply / 2;
+    const int full = full_moves_before();
     double b;
     if (m <= 9 && full < 30) {
         b = (C + 10 * I) / (29 - m);

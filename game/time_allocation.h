@@ -60,7 +60,9 @@ void level_handler(const int* args);
 // (move_start_cs, from the executor's clock) unless pondering, computes
 // time_budget and clock_moves_after (the moves left to the control after
 // this one; 0 without a number of moves per period) and logs "Liczba sekund
-// na kolejny ruch: ..." to stdout.1.
+// na kolejny ruch: ..." to stdout.1. Both are for the engine's next move: a
+// "time" while the driver waits for the opponent's move counts that move as
+// played.
 void time_handler(int centiseconds);
 
 // Writes m.c, m.p, m.q and m.w for horizon M, shape a, clock T in seconds

@@ -162,6 +162,58 @@ TEST_F(TimeAllocation, TimeCountsTheMovesLeftToTheControl) {
     }
 }
 
+// Under xboard "time" comes before the opponent's move while the engine
+// waits for it, before "go" on the engine's own turn, and during a ponder
+// search with the guessed reply already on the board. Each time the budget
+// and the moves left to the control are those of the move to come, the same
+// for White and Black: the last move of a period gets half the clock, the
+// first of the next a share of the fresh one.
+TEST_F(TimeAllocation, BudgetIsForTheMoveToComeWhateverTheDriverDoes) {
+    enum { OWN_TURN, WAITING, PONDERING, PONDER_ENDED };
+    const char* const state_names[] = {"own turn", "waiting", "pondering", "ponder ended"};
+    const struct {
+        const char* level;
+        int move;  // the engine's move number, counted from 1
+        int m;     // moves_out_of_book
+        const char* time;
+        int budget;
+        int after;  // clock_moves_after
+    } moves[] = {
+        // two to go: the line, fitted anew to 2 (C - 1500) / 3 - 1500
+        {"level 40 5 0", 39, 39, "time 30000", 17500, 1},
+        {"level 40 5 0", 40, 40, "time 30000", 15000, 0},
+        {"level 40 5 0", 41, 41, "time 30000", 1012, 39},
+        {"level 40 5 0", 42, 42, "time 30000", 1038, 38},
+        // the increment's rows change at 30 full moves made
+        {"level 0 2 2", 30, 5, "time 10000", 12000 / 24, 0},
+        {"level 0 2 2", 31, 5, "time 10000", 12000 / 20, 0},
+    };
+    for (const auto& mv : moves) {
+        for (const int white : {1, 0}) {
+            for (const int state : {OWN_TURN, WAITING, PONDERING, PONDER_ENDED}) {
+                SCOPED_TRACE(std::string(mv.level) + (white != 0 ? ", White's move " : ", Black's move ") +
+                             std::to_string(mv.move) + ", " + state_names[state]);
+                reset_time_values();
+                ctl_game_start = 0;
+                run(white != 0 ? "white" : "black");
+                run(mv.level);
+                const int plies_before = 2 * (mv.move - 1) + (white != 0 ? 0 : 1);
+                game_ply = state == WAITING ? plies_before - 1 : plies_before;
+                moves_out_of_book = mv.m;
+                type1_refit = 1;
+                prev_budget = 3000;
+                ctl_waiting = state == WAITING || state == PONDER_ENDED ? 1 : 0;
+                ctl_pondering.store(state == PONDERING || state == PONDER_ENDED ? 1 : 0);
+                run(mv.time);
+                EXPECT_EQ(time_budget, mv.budget);
+                EXPECT_EQ(clock_moves_after, mv.after);
+                ctl_waiting = 0;
+                ctl_pondering.store(0);
+            }
+        }
+    }
+}
+
 // Between refits the model plans the rest of the game: a move gets the
 // model's value, scaled down when the moves before it used more than
 // planned; from move 60 a thirtieth of the clock. "force" refits again;

@@ -1,7 +1,9 @@
 // Sessions through the real program for the time control: the lines that
 // "level" and "time" leave in stdout.1 and the model's refit in flow.1.
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/sessions/session.h"
 
@@ -42,6 +44,54 @@ TEST(Session, TimeControlLogLines) {
         "@Parametry naliczania czasu wyznaczone\n"
         "M=60, c=-0.00, p=-0.00, q=0.00, w=0.00\n";
     EXPECT_NE(flow_log.find(expected_flow), std::string::npos) << flow_log;
+
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(2000), 0);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+// Two moves a period, so that each side's third move is the first of a
+// new period. A "time" of 30000 comes while the engine waits for the
+// opponent's move, after its first and its second move, as xboard sends it
+// before that move; "force" then ends the wait, the opponent's move is
+// played and a short "time" and "go" have the engine play its next move.
+// White gets what Black gets: half the clock for its second move, the last
+// of the period, and a boosted half for its third.
+TEST(Session, TimeWhileWaitingBudgetsTheMoveToCome) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"xboard", "nopost", "easy"}) s.send(line);
+    const struct {
+        const char* side;
+        std::vector<const char*> first;  // after "new" and the level: to the engine's first move
+        const char* reply;               // the opponent's move after it, legal whatever it was
+    } games[] = {
+        {"White", {"time 60", "go"}, "g8f6"},
+        {"Black", {"time 60", "e2e4"}, "g1f3"},
+    };
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.side);
+        for (const char* line : {"new", "level 2 5 0"}) s.send(line);
+        for (const char* line : g.first) s.send(line);
+        ASSERT_TRUE(s.expect_line("move .*"));
+        s.send("time 30000");
+        s.send("force");
+        ASSERT_TRUE(s.expect_quiet());
+        for (const char* line : {g.reply, "time 60", "go"}) s.send(line);
+        ASSERT_TRUE(s.expect_line("move .*"));
+        s.send("time 30000");
+        s.send("force");
+        ASSERT_TRUE(s.expect_quiet());
+    }
+
+    // The budget in seconds, the level's moves and game_ply of every "time 30000".
+    const std::string stdout_log = s.log("stdout.1", "@");
+    const std::regex waited("@Xboard : time 30000\n@Liczba sekund na kolejny ruch: ([0-9]+ [0-9]+ [0-9]+) ");
+    std::vector<std::string> budgets;
+    for (std::sregex_iterator it(stdout_log.begin(), stdout_log.end(), waited), end; it != end; ++it)
+        budgets.push_back((*it)[1]);
+    const std::vector<std::string> expected = {"150 2 1", "202 2 3", "150 2 2", "202 2 4"};
+    EXPECT_EQ(budgets, expected) << stdout_log;
 
     s.close_input();
     EXPECT_EQ(s.wait_exit(2000), 0);
