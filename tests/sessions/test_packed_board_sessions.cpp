@@ -1,0 +1,96 @@
+// Boards packed with pieces, which "load" and edit mode accept though no
+// game reaches them: a single quiescence tree there runs for minutes
+// without returning to a search node, and in check it meets its ply limit
+// at node after node. The move still ends at the hard limit ("st 1": three
+// seconds), commands still stop the search, and the ply limit's warning
+// stands in err.1 once a move, with the count of its repeats.
+
+#include <string>
+
+#include "tests/sessions/session.h"
+
+namespace test_packed_board_sessions {
+
+namespace {
+
+const char* const PACKED[] = {
+    "8/8/qrrbbnnk/qqqqqqqq/QQQQQQQQ/QRRBBNNK/8/8 w - - 0 1",
+    "qqqqqqqk/qqrrrrrr/rrrrbbbb/bbbbbbnn/BBBBBBNN/RRRRBBBB/QQRRRRRR/QQQQQQQK w - - 0 1",
+};
+// The second board meets the ply limit so often that the warning is there
+// within the move even in the sanitized builds.
+const char* const FLOODING = PACKED[1];
+
+const std::string WARNING = "Warning: Quiescence() - przekroczenie glebokosci.\n";
+
+// Far beyond the hard limit, and what the move took before the mend was
+// unbounded.
+constexpr int MOVE_WAIT_MS = 60000;
+
+// "st 1" in console mode, then the board loaded: the engine thinks at once.
+void think_on(engine_session& s, const char* fen) {
+    for (const char* line : {"st 1", "new", "force"}) s.send(line);
+    s.send(std::string("load FEN:") + fen);
+}
+
+// err.1 holds the warning at most once and its count at most once, and
+// nothing else.
+void expect_bounded_warnings(const engine_session& s, bool warned) {
+    const std::string err = s.log("err.1");
+    const int entries = count_in(err, "-- perror(): ");
+    EXPECT_LE(entries, 2) << err.substr(0, 1000);
+    EXPECT_EQ(count_in(err, WARNING), entries) << err.substr(0, 1000);
+    EXPECT_LE(count_in(err, "Repeated "), 1);
+    if (warned) {
+        EXPECT_GE(entries, 1);
+    }
+}
+
+}  // namespace
+
+TEST(PackedBoardSession, HardLimitEndsTheMove) {
+    for (const char* fen : PACKED) {
+        SCOPED_TRACE(fen);
+        engine_session s(VARNOTH_BIN);
+        ASSERT_TRUE(s.started());
+        think_on(s, fen);
+        EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]", MOVE_WAIT_MS));
+        EXPECT_TRUE(s.expect_in_log("flow.1", "       ctl_time_elapsed\n"));
+        expect_bounded_warnings(s, fen == FLOODING);
+        s.close_input();
+        EXPECT_EQ(s.wait_exit(5000), 0);
+    }
+}
+
+// Once the first iteration has started (its line is out and the engine
+// has been silent a while), "force", "quit" and the end of the input each
+// end the search: force leaves the engine idle without a move, the other
+// two end it.
+TEST(PackedBoardSession, CommandsStopTheSearch) {
+    enum ending { FORCE, QUIT, END_OF_INPUT };
+    for (ending e : {FORCE, QUIT, END_OF_INPUT}) {
+        SCOPED_TRACE(e);
+        engine_session s(VARNOTH_BIN);
+        ASSERT_TRUE(s.started());
+        think_on(s, FLOODING);
+        ASSERT_TRUE(s.expect_line("==> New iteration.*"));
+        ASSERT_TRUE(s.expect_no_line(300));
+        if (e == FORCE) {
+            s.send("force");
+            s.send("hint");
+            EXPECT_TRUE(s.expect_line("telluser .*"));
+            EXPECT_NE(s.log("flow.1").find("       wyjscie do glownej petli\n"), std::string::npos);
+            EXPECT_EQ(s.log("flow.1").find("zakonczony thinking"), std::string::npos);
+            s.close_input();
+        } else if (e == QUIT) {
+            s.send("quit");
+        } else {
+            s.close_input();
+        }
+        EXPECT_EQ(s.wait_exit(SESSION_LINE_MS), 0);
+        EXPECT_EQ(s.error_output(), "");
+        expect_bounded_warnings(s, false);
+    }
+}
+
+}  // namespace test_packed_board_sessions
