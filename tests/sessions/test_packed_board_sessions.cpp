@@ -5,8 +5,11 @@
 // seconds), commands still stop the search, and the ply limit's warning
 // stands in err.1 once a move, with the count of its repeats.
 
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "tests/game/err_log.h"
 #include "tests/sessions/session.h"
 
 namespace test_packed_board_sessions {
@@ -17,8 +20,8 @@ const char* const PACKED[] = {
     "8/8/qrrbbnnk/qqqqqqqq/QQQQQQQQ/QRRBBNNK/8/8 w - - 0 1",
     "qqqqqqqk/qqrrrrrr/rrrrbbbb/bbbbbbnn/BBBBBBNN/RRRRBBBB/QQRRRRRR/QQQQQQQK w - - 0 1",
 };
-// The second board meets the ply limit so often that the warning is there
-// within the move even in the sanitized builds.
+// The second board meets the ply limit so often that the warning comes
+// again and again within the move, even in the sanitized builds.
 const char* const FLOODING = PACKED[1];
 
 const std::string WARNING = "Warning: Quiescence() - przekroczenie glebokosci.\n";
@@ -33,16 +36,23 @@ void think_on(engine_session& s, const char* fen) {
     s.send(std::string("load FEN:") + fen);
 }
 
-// err.1 holds the warning at most once and its count at most once, and
-// nothing else.
-void expect_bounded_warnings(const engine_session& s, bool warned) {
-    const std::string err = s.log("err.1");
-    const int entries = count_in(err, "-- perror(): ");
-    EXPECT_LE(entries, 2) << err.substr(0, 1000);
-    EXPECT_EQ(count_in(err, WARNING), entries) << err.substr(0, 1000);
-    EXPECT_LE(count_in(err, "Repeated "), 1);
-    if (warned) {
-        EXPECT_GE(entries, 1);
+// err.1 holds the warning once at most and then, when it came again, one
+// line with the count of its repeats; nothing else. `count_line`: that line
+// must be there.
+void expect_bounded_warnings(const engine_session& s, bool count_line) {
+    const std::vector<std::string> traces = logged_traces(s.dir());
+    ASSERT_LE(traces.size(), 2u) << s.log("err.1").substr(0, 1000);
+    if (count_line) {
+        EXPECT_EQ(traces.size(), 2u);
+    }
+    if (!traces.empty()) {
+        EXPECT_EQ(traces[0], WARNING);
+    }
+    if (traces.size() == 2) {
+        static const std::regex count("Repeated [1-9][0-9]* more times: ");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(traces[1], m, count, std::regex_constants::match_continuous)) << traces[1];
+        EXPECT_EQ(m.suffix().str(), WARNING);
     }
 }
 
