@@ -24,6 +24,12 @@ void time_stamp(char* buf, size_t size);
 // log_error keeps the current error number, clears it, and writes
 // "-- perror(): <system text> -- <text> ".
 void log_error(const char* text, int stamp);
+// Writes the text and a line end.
+void log_stdin(const char* text, int stamp);
+// These write the text as it is; callers supply the line ends.
+void log_flow(const char* text, int stamp);
+void log_stdout(const char* text, int stamp);
+
 // For a warning that a search may meet at nearly every node of a tree (a
 // freak position): the first time within a move it is written as log_error
 // writes it; later ones are only counted, so that one move cannot fill the
@@ -36,8 +42,3 @@ void log_error(const char* text, int stamp);
 void log_error_once_a_move(const char* text, int stamp);
 void log_repeated_errors();
 void forget_repeated_errors();
-// Writes the text and a line end.
-void log_stdin(const char* text, int stamp);
-// These write the text as it is; callers supply the line ends.
-void log_flow(const char* text, int stamp);
-void log_stdout(const char* text, int stamp);
