@@ -278,6 +278,8 @@ command_end run_command(int code) {
     case CMD_NEW: return cmd_new();
     case CMD_VARIANT: tell_error("Command is not supported! :", "variant"); return END_DONE;
     case CMD_QUIT:
+        // A search it ends has not reached the move's end.
+        log_repeated_errors();
         close_opening();
         end_process(EXIT_DONE);
     case CMD_FORCE: return cmd_force();

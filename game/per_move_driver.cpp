@@ -300,7 +300,7 @@ driver_step continue_search(driver_call& c) {
     return c.depth >= DEPTH_END ? END : ITERATION;
 }
 
-driver_step iteration(driver_call& c) {
+driver_step deepen(driver_call& c) {
     const int64_t start_ms = now_ms();
     c.score = search_iteration(c.depth, c.score, c.all_nodes);
 
@@ -326,6 +326,14 @@ driver_step iteration(driver_call& c) {
     c.depth += 1;
     c.marker += 1;
     return c.depth >= DEPTH_END ? END : ITERATION;
+}
+
+// One iteration; when it was the move's last, the counts of the warnings
+// its searches repeated go to the error log.
+driver_step iteration(driver_call& c) {
+    const driver_step next = deepen(c);
+    if (next != ITERATION) log_repeated_errors();
+    return next;
 }
 
 // The expected reply is played and the search goes on in its position.

@@ -1,6 +1,8 @@
 #include "platform/log_files.h"
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -47,6 +49,35 @@ void append_log(const char* file, int stamp, const char* const* pieces, int n) {
     append_to_file(path, all, lengths, k);
 }
 
+// The texts log_error_once_a_move has written since the last
+// log_repeated_errors, and how often each came again.
+struct repeated_error {
+    const char* text;
+    uint64_t repeats;
+};
+constexpr int REPEATED_ERROR_SLOTS = 8;
+
+struct repeated_errors {
+    std::mutex lock;
+    repeated_error slots[REPEATED_ERROR_SLOTS];
+    int used = 0;
+};
+
+repeated_errors& repeated() {
+    static repeated_errors r;
+    return r;
+}
+
+// Empties the table; the entries it held go to `taken` (room for all).
+int take_repeated_errors(repeated_error* taken) {
+    repeated_errors& r = repeated();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const int n = r.used;
+    for (int i = 0; i < n; ++i) taken[i] = r.slots[i];
+    r.used = 0;
+    return n;
+}
+
 }  // namespace
 
 void format_time_stamp(char* buf, size_t size, const wall_time& t) {
@@ -76,6 +107,37 @@ void log_error_keep(const char* text, int stamp) {
 void log_error(const char* text, int stamp) {
     log_error_keep(text, stamp);
     errno = 0;
+}
+
+void log_error_once_a_move(const char* text, int stamp) {
+    {
+        repeated_errors& r = repeated();
+        std::lock_guard<std::mutex> hold(r.lock);
+        for (int i = 0; i < r.used; ++i) {
+            if (r.slots[i].text == text || strcmp(r.slots[i].text, text) == 0) {
+                ++r.slots[i].repeats;
+                return;
+            }
+        }
+        if (r.used < REPEATED_ERROR_SLOTS) r.slots[r.used++] = {text, 0};
+    }
+    log_error(text, stamp);
+}
+
+void log_repeated_errors() {
+    repeated_error taken[REPEATED_ERROR_SLOTS];
+    const int n = take_repeated_errors(taken);
+    for (int i = 0; i < n; ++i) {
+        if (taken[i].repeats == 0) continue;
+        char line[512];
+        snprintf(line, sizeof line, "Repeated %" PRIu64 " more times: %s", taken[i].repeats, taken[i].text);
+        log_error(line, 0);
+    }
+}
+
+void forget_repeated_errors() {
+    repeated_error taken[REPEATED_ERROR_SLOTS];
+    take_repeated_errors(taken);
 }
 
 void log_stdin(const char* text, int stamp) {

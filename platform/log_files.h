@@ -37,3 +37,16 @@ void log_stdin(const char* text, int stamp);
 // These write the text as it is; callers supply the line ends.
 void log_flow(const char* text, int stamp);
 void log_stdout(const char* text, int stamp);
+
+// For a warning that a search may meet at nearly every node of a tree (a
+// freak position): the first time within a move it is written as log_error
+// writes it; later ones are only counted, so that one move cannot fill the
+// disk. log_repeated_errors, called where a move's search ends, writes for
+// each such text that came again "Repeated <n> more times: <text>" (through
+// log_error, no stamp) and starts counting afresh; forget_repeated_errors
+// starts afresh without writing. Texts are told apart by their contents and
+// must live as long as the program (literals); a few distinct texts are
+// tracked, any beyond them are written every time.
+void log_error_once_a_move(const char* text, int stamp);
+void log_repeated_errors();
+void forget_repeated_errors();

@@ -12,6 +12,7 @@
 #include "movegen/attacks.h"
 #include "movegen/game_phase.h"
 #include "platform/log_files.h"
+#include "search/clock_poll.h"
 #include "search/move_pickers.h"
 #include "search/pv_table.h"
 #include "search/search_control.h"
@@ -39,10 +40,12 @@ inline void count_leaf(int ply) {
     stats.leaf_ply_sum += static_cast<uint32_t>(ply - 1);
 }
 
+inline bool is_stopped(int v) { return v == SEARCH_STOPPED || v == -SEARCH_STOPPED; }
+
 // The stand-pat is not trusted when the parent, a search node, was in check
 // and doing nothing here loses: the side to move then counts as mated (the
 // check it gave may have been a mating attack). The null move is made and
-// taken back around the test.
+// taken back around the test. SEARCH_STOPPED when a stop came meanwhile.
 int mate_threat_test(int alpha, int beta, int depth, int node_kind, int e) {
     const int ply = pos.ply;
     if (pos.incheck[ply - 1] == 0 || pos.node_type[ply - 1] != 1 || ply > QS_LAST_MOVING_PLY) return e;
@@ -50,6 +53,7 @@ int mate_threat_test(int alpha, int beta, int depth, int node_kind, int e) {
     make_tab[MK_NULL](null_move);
     const int v = -Quiescence(-beta, -alpha, depth, node_kind, 0);
     unmake_tab[MK_NULL]();
+    if (is_stopped(v)) return SEARCH_STOPPED;
     return v <= alpha ? mated_at(ply) : e;
 }
 
@@ -63,6 +67,13 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
     const int ply = pos.ply;
     assert(ply >= 1 && ply <= QS_LAST_MOVING_PLY + 1);
     if ((pos.flags & F_rep) || pos.fifty >= 100) return 0;
+    // A single quiescence tree on a board packed with pieces can outlast the
+    // move's time many times over without returning to a search node, so
+    // these nodes look at the clock and the input too (the poll reads the
+    // clock only every few thousand nodes).
+    if (stop_requested()) return SEARCH_STOPPED;
+    poll_clock_and_input();
+    if (stop_requested()) return SEARCH_STOPPED;
 
     movlist_t& ml = pos.movlist[ply];
     pos.node_type[ply] = 2;
@@ -86,7 +97,10 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
         e = evaluate(std::max(alpha - STAND_PAT_MARGIN, -NO_WINDOW), beta);
         ml.static_eval = e;
         best = e;
-        if (e >= beta) best = mate_threat_test(alpha, beta, depth, node_kind, e);
+        if (e >= beta) {
+            best = mate_threat_test(alpha, beta, depth, node_kind, e);
+            if (best == SEARCH_STOPPED) return SEARCH_STOPPED;
+        }
 
         // Stand pat.
         if (best > alpha) {
@@ -119,7 +133,9 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
     const int limit = std::min(depth / 128 + ply_limit, QS_LAST_MOVING_PLY);
     if (ply > limit) {
         if (check) {
-            log_error("Warning: Quiescence() - przekroczenie glebokosci.\n", 0);
+            // Once a move: on a packed board nearly every node of a tree ends
+            // here, and the log would fill the disk.
+            log_error_once_a_move("Warning: Quiescence() - przekroczenie glebokosci.\n", 0);
             // The evasions were never tried: no mate can be told from here,
             // so the static score stands, as for a node out of check.
             set_game_phase();
@@ -147,6 +163,7 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
         prefetch_child_entries(true);
         const int v = -Quiescence(-beta, -alpha, depth, node_kind, 0);
         unmake_tab[kind]();
+        if (is_stopped(v)) return SEARCH_STOPPED;
         best = std::max(best, v);
         if (v >= beta) {
             ++stats.cut_qsce;

@@ -3,8 +3,9 @@
 // at the leaves of the main search, so that positions are evaluated only
 // when quiet. It stands pat on the evaluation, cuts whole nodes and single
 // captures that cannot reach alpha, answers a check with every evasion, and
-// ends at a ply limit. It never tests the stop flags: a running quiescence
-// tree is finished and its caller then returns the stop value.
+// ends at a ply limit. Like the search's nodes it polls the clock and the
+// input, and returns SEARCH_STOPPED at once when a stop flag is set; that
+// value travels up unchanged and is never taken for a score.
 //
 // search calls it at and beyond the horizon, and it calls itself. It writes
 // the per-ply records of the plies it visits (node_type 2, TrgtK, btbat,

@@ -99,6 +99,31 @@ TEST_F(Logs, ErrorLogCarriesTheKeptErrorTextAndClearsIt) {
     EXPECT_EQ(rest.substr(stamp_end), expected_second);
 }
 
+// A warning a search repeats at node after node is written once a move; the
+// move's end writes how often each text came again, and the next move
+// writes it anew. Texts count apart, by their contents.
+TEST_F(Logs, RepeatedErrorsWrittenOnceAMoveWithTheirCounts) {
+    forget_repeated_errors();
+    errno = 0;
+    const std::string limit = "Warning: limit.\n";
+    const std::string same_limit = limit;  // the same text at another address
+    for (int i = 0; i < 1000; ++i) {
+        log_error_once_a_move(limit.c_str(), 0);
+        log_error_once_a_move(i % 2 == 0 ? "Warning: other.\n" : same_limit.c_str(), 0);
+    }
+    log_error_once_a_move("Warning: once.\n", 0);
+    log_repeated_errors();
+    log_repeated_errors();  // counting started afresh: nothing to add
+    log_error_once_a_move(limit.c_str(), 0);
+    log_repeated_errors();
+    std::string expected;
+    for (const char* text : {"Warning: limit.\n", "Warning: other.\n", "Warning: once.\n",
+                             "Repeated 1499 more times: Warning: limit.\n",
+                             "Repeated 499 more times: Warning: other.\n", "Warning: limit.\n"})
+        expected += std::string("-- perror(): ") + strerror(0) + " -- " + text + " ";
+    EXPECT_EQ(file("err.1"), expected);
+}
+
 TEST_F(Logs, OutsideTextIsNeverAFormat) {
     log_flow("%s %n %d%%", 0);
     EXPECT_EQ(file("flow.1"), "%s %n %d%%");

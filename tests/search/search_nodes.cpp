@@ -13,6 +13,7 @@
 #include "movegen/legal_moves.h"
 #include "game/command_line.h"
 #include "movegen/quiets.h"
+#include "platform/log_files.h"
 #include "search/clock_poll.h"
 #include "search/hash_tables.h"
 #include "search/extensions.h"
@@ -79,6 +80,7 @@ void reset_search_state() {
     test_clock_ms = 0;
     search_clock_ms = read_test_clock;
     root_tick_source = node_ticks;
+    forget_repeated_errors();
 }
 
 void set_iteration(int depth) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,15 @@
 #include "eval/evaluate.h"
 #include "movegen/attack_record.h"
 #include "movegen/see.h"
+#include "platform/log_files.h"
+#include "search/clock_poll.h"
 #include "search/move_pickers.h"
+#include "search/pv_search.h"
 #include "search/quiescence.h"
 #include "search/search_control.h"
 #include "search/search_stats.h"
 #include "search/threats.h"
+#include "search/transposition_table.h"
 #include "tests/game/err_log.h"
 #include "tests/search/search_nodes.h"
 #include "tests/support.h"
@@ -224,11 +229,94 @@ TEST_F(Quiesce, MateThreatTestDistrustsTheStandPat) {
     }
 }
 
+// ---- stops ---------------------------------------------------------------------------------
+
+// Each reading of the test clock moves it on four seconds: past the hard
+// limit of "st 1" (three seconds) at the first reading after the reset.
+int64_t four_second_steps() {
+    const int64_t now = test_clock_ms;
+    test_clock_ms += 4000;
+    return now;
+}
+
+// What "force" or "quit" does to a running search.
+void stop_command() {
+    ctl_stopnow = 1;
+}
+
+// A quiescence tree on a board packed with pieces outlasts the move many
+// times over without returning to a search node, so its nodes poll the
+// clock and the input too. With the poll reading at every node here, the
+// first child ends the tree: the stop value comes up unchanged (out of the
+// mate-threat test's null move too) and the board is as it was. The search
+// node above a quiescence child that was stopped returns the stop value and
+// stores nothing of it.
+TEST_F(Quiesce, StopsAtTheHardLimitOrByACommand) {
+    struct stop_case {
+        const char* what;
+        const char* fen;
+        std::vector<const char*> moves;
+        bool by_clock;     // else by a command
+        bool mate_threat;  // the parent a search node in check
+        bool from_search;  // a search node at the horizon runs the tree
+    };
+    const stop_case cases[] = {
+        {"the hard limit", public_positions[1], {}, true, false, false},
+        {"a command", public_positions[1], {}, false, false, false},
+        {"in the mate-threat test", "r6k/8/8/q7/2N5/8/8/6K1 w - - 0 1", {"g1h1"}, true, true, false},
+        {"below a search node", "5rk1/6p1/8/3n4/4P3/8/6P1/5RK1 w - - 0 1", {}, true, false, true},
+    };
+    const int saved_speed_index = speed_index;
+    const int64_t saved_st = st_seconds;
+    const int saved_xboard = ctl_xboard.load();
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_search_state();
+        if (c.from_search) {
+            ASSERT_TRUE(node_at(c.fen, 4, 4));  // no whole ply left: every child is quiescence's
+        } else {
+            ASSERT_TRUE(search_root(c.fen, c.moves));
+        }
+        int alpha = -FULL, beta = FULL;
+        if (c.mate_threat) {
+            pos.node_type[pos.ply - 1] = 1;
+            pos.incheck[pos.ply - 1] = IC_CHECK;
+            alpha = stand_pat() - 1000;
+            beta = stand_pat() - 50;
+        }
+        static position before;
+        std::memcpy(&before, &pos, sizeof pos);
+        ctl_xboard.store(0);
+        st_seconds = 1;
+        move_start_cs = 0;
+        ctl_thinking = c.by_clock ? 1 : 0;
+        check_input_hook = c.by_clock ? nullptr : stop_command;
+        search_clock_ms = four_second_steps;
+        speed_index = 10;
+        check_time(1);
+        const int v = c.from_search ? search(-100, 100, 0, 0, NODE_SCOUT) : Quiescence(alpha, beta, 0, NODE_PV, 0);
+        EXPECT_EQ(v, SEARCH_STOPPED);
+        EXPECT_EQ(ctl_time_elapsed, c.by_clock ? 1 : 0);
+        EXPECT_EQ(ctl_stopnow, c.by_clock ? 0 : 1);
+        EXPECT_EQ(compare_board_state(before, pos), "");
+        if (c.from_search) {
+            EXPECT_EQ(ht_read(home_slot()).flags & (HT_UPPER | HT_LOWER | HT_EXACT), 0);
+            EXPECT_EQ(stats.cut_null, 0u);
+        }
+        check_input_hook = nullptr;
+    }
+    speed_index = saved_speed_index;
+    st_seconds = saved_st;
+    ctl_xboard.store(saved_xboard);
+    reset_search_state();
+}
+
 // ---- the ply limit -----------------------------------------------------------------------
 
 // In check beyond the limit no evasion is tried, so the node cannot tell a
 // mate: here the king simply takes the rook. It answers with its static
-// score, never a mated one.
+// score, never a mated one. The warning is written once a move, then
+// counted (a tree on a packed board meets the limit at node after node).
 TEST_F(Quiesce, BeyondTheLimitInCheckWarnsAndClaimsNoMate) {
     scoped_log_dir logs;
     ASSERT_TRUE(search_root("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1"));
@@ -238,7 +326,11 @@ TEST_F(Quiesce, BeyondTheLimitInCheckWarnsAndClaimsNoMate) {
     EXPECT_EQ(Quiescence(-FULL, FULL, 0, NODE_PV, 0), static_score);
     EXPECT_EQ(Quiescence(-FULL, FULL, 64, NODE_PV, 0), static_score);  // 64 / 128 is 0
     EXPECT_EQ(stats.qsce_moves, 0u);
-    EXPECT_EQ(logged_traces(logs.path()), std::vector<std::string>({WARNING, WARNING}));
+    EXPECT_EQ(Quiescence(-FULL, FULL, 0, NODE_PV, 0), static_score);
+    EXPECT_EQ(logged_traces(logs.path()), std::vector<std::string>({WARNING}));
+    log_repeated_errors();  // the move's end
+    const std::vector<std::string> move_one = {WARNING, "Repeated 2 more times: " + WARNING};
+    EXPECT_EQ(logged_traces(logs.path()), move_one);
 
     // Out of check the node ends as a leaf, without a word.
     ASSERT_TRUE(search_root("4k3/8/8/8/8/8/4r3/3K4 w - - 0 1"));
@@ -246,7 +338,7 @@ TEST_F(Quiesce, BeyondTheLimitInCheckWarnsAndClaimsNoMate) {
     EXPECT_EQ(Quiescence(-FULL, FULL, 0, NODE_PV, 0), stand_pat());
     EXPECT_EQ(stats.leaf_count, 1u);
     EXPECT_EQ(stats.leaf_ply_sum, 0u);
-    EXPECT_EQ(logged_traces(logs.path()).size(), 2u);
+    EXPECT_EQ(logged_traces(logs.path()), move_one);
 }
 
 // The limit is depth / 128 (toward zero) + ply_limit, never above ply 45.
