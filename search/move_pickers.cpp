@@ -144,8 +144,7 @@ bool null_move_wanted(movlist_t& ml, int result, const null_rule& rule, bool nod
             if ((e.flags & HT_UPPER) && e.score <= ml.node_alpha) return false;
         }
     }
-    ensure_threats(ml);
-    if (ml.threat_value >= NULL_THREAT_LIMIT) return false;
+    if (ensure_threats(ml).threat_value >= NULL_THREAT_LIMIT) return false;
     if (ml.static_eval == EVAL_NONE) ml.static_eval = evaluate(-32000, 32000);
     return ml.static_eval >= ml.node_beta + rule.eval_margin;
 }

@@ -121,16 +121,14 @@ int prune_level_of(const node_t& n) {
 // pieces of the path, the killers, the threat picture; then this node's
 // extension and where it stands against the horizon.
 //
-// Many nodes end on their hash move or first capture without asking for the
-// threat picture (the null-move test and the frontier rules ask for it
-// through ensure_threats), so it waits for them. Two readers look at a
-// node's pieces en prise without asking: the fork extension at plies 5 and
-// 6 (its own node's), and every node two plies below a PV node (the PV
-// node's): those nodes get the picture at once.
+// Many nodes end on their hash move or first capture without reading the
+// threat picture, so it waits for its first reader (every reader asks
+// through ensure_threats). A PV node's picture is also read by the nodes two
+// plies below it, when the board has moved on and it can no longer be
+// worked out: a PV node gets it at once.
 void set_up_node(node_t& n, movlist_t& ml) {
     const int ply = n.ply;
-    const bool threats_later = n.node_kind != NODE_PV && ply > FORK_LAST_PLY;
-    n.in_check = node_set_up(ply, ml, n.node_kind, threats_later);
+    n.in_check = node_set_up(ply, ml, n.node_kind, n.node_kind != NODE_PV);
 
     extensions(n.ext_flags, n.child_flags, n.depth, n.ext, pos.movlist);
     const int extended = n.depth + n.ext;
