@@ -449,6 +449,16 @@ uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king, int32_t* defi
     return run_stages(ml, result, INNER_PICKER, &enemy_king, deficit_passed);
 }
 
+uint32_t next_passed_quiet(movlist_t& ml, int32_t& cursor) {
+    // The pass left the list as generated; the stage would have sorted it.
+    if (cursor == 0) sort_by_key(ml.NCP, ml.ncp_cnt);
+    while (cursor < ml.ncp_cnt) {
+        const uint32_t m = ml.NCP[cursor++].mv;
+        if (fresh_and_legal(ml, m)) return m;
+    }
+    return 0;
+}
+
 uint32_t next_move_top(movlist_t& ml, int result) {
     if (ctl_stopnow) {
         ml.stage = STAGE_END;
