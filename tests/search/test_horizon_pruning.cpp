@@ -521,9 +521,9 @@ TEST(HorizonPruning, NodeLeavingMovesUntriedBehindARealMateClaimsIt) {
         int mated_ply;
         uint16_t bound;
     } cases[] = {
-        {rook_lift, {"h1h5", "d7e8", "d1d4"}, 0, 0x800000, NODE_SCOUT, -31984, -31982, 8, HT_UPPER},
-        {rook_lift, {"d5e7", "g8h8", "h1h5"}, 224, 0x3, NODE_PV, -31998, -866, 9, HT_EXACT},
-        {knight_takes, {"g6h8", "a5b3", "c2b3", "d6h2", "h1h2"}, 352, 0x3, NODE_PV, -31986, -446, 8, HT_EXACT},
+        {rook_lift, {"h1h5", "d7e8", "d1d4"}, 0, EXT_SWING_SEEN, NODE_SCOUT, -31984, -31982, 8, HT_UPPER},
+        {rook_lift, {"d5e7", "g8h8", "h1h5"}, 224, EXT_PV_MIDDLE | EXT_CHECK_1, NODE_PV, -31998, -866, 9, HT_EXACT},
+        {knight_takes, {"g6h8", "a5b3", "c2b3", "d6h2", "h1h2"}, 352, EXT_PV_MIDDLE | EXT_CHECK_1, NODE_PV, -31986, -446, 8, HT_EXACT},
     };
     for (bool flipped : {false, true}) {
         for (const auto& c : cases) {
@@ -542,6 +542,34 @@ TEST(HorizonPruning, NodeLeavingMovesUntriedBehindARealMateClaimsIt) {
             EXPECT_EQ(ht_flags(home_slot()) & (HT_LOWER | HT_UPPER | HT_EXACT), c.bound);
             EXPECT_EQ(ht_read(home_slot()).score, v);
         }
+    }
+}
+
+// After 1.Nxh8 Be5 2.dxe5 Nb3+ 3.cxb3 Black, a rook down at two plies
+// before the horizon, is in the material-deficit mode; no quiet move gives
+// check, so its quiet list is passed over whole, and the captures and checks
+// it searches all run into a mate. The node searches the quiet moves before
+// it claims the mate, and one of them holds at the top of the zero window.
+TEST(HorizonPruning, DeficitNodeSearchesTheQuietListItPassedOver) {
+    const char* const fen = "2rq1rk1/pp4p1/2pb1pN1/n2p3Q/3P4/2N1B3/PPP2PP1/2K4R w - - 1 1";
+    const char* const line[] = {"g6h8", "d6e5", "d4e5", "a5b3", "c2b3"};
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "colour-flipped" : "as given");
+        reset_search_state();
+        std::vector<std::string> moves;
+        for (const char* m : line) moves.push_back(flipped ? colour_flipped_move(m) : std::string(m));
+        std::vector<const char*> texts;
+        for (const std::string& m : moves) texts.push_back(m.c_str());
+        ASSERT_TRUE(search_root(fen_for(fen, flipped).c_str()));
+        const int root_material = pos.material;
+        ASSERT_TRUE(search_root(fen_for(fen, flipped).c_str(), texts));
+        set_iteration(4);
+        pos.root_material = root_material;
+        const int alpha = mated_at(8);
+        const int v = search(alpha, alpha + ZERO_WINDOW, 352, EXT_PV_MIDDLE | EXT_CHECK_1, NODE_SCOUT);
+        EXPECT_EQ(pos.movlist[pos.ply].futility_node, 1);
+        EXPECT_EQ(v, alpha + ZERO_WINDOW);
+        EXPECT_EQ(ht_flags(home_slot()) & (HT_LOWER | HT_UPPER | HT_EXACT), HT_LOWER);
     }
 }
 
