@@ -21,6 +21,7 @@
 #include "search/horizon_pruning.h"
 #include "search/pv_search.h"
 #include "search/search_control.h"
+#include "search/search_node.h"
 #include "search/search_stats.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
