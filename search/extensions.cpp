@@ -6,6 +6,7 @@
 #include "board/bitops.h"
 #include "board/position.h"
 #include "platform/random.h"
+#include "search/threats.h"
 
 int32_t ext_amount[EXT_AMOUNTS];
 
@@ -141,14 +142,14 @@ int32_t recapture_extension(uint32_t& ext_flags, uint32_t& child_flags) {
 // exchange for its side, material near the root's) ending in a position
 // where two pieces of the side to move stand en prise and the opponent's
 // last move cost it nothing.
-bool fork_applies(int ply, const movlist_t& node) {
+bool fork_applies(int ply, movlist_t& node) {
     // move_see is White's view; `sign` turns it to the side to move's.
     const int sign = pos.stm == 0 ? 1 : -1;
     const int32_t* s = pos.move_see;
     if (sign * s[ply - 4] < -FORK_MOVE_LOSS || sign * s[ply - 2] < -FORK_MOVE_LOSS) return false;
     if (sign * s[ply - 3] > FORK_MOVE_LOSS || sign * s[ply - 1] > FORK_MOVE_LOSS) return false;
     if (std::abs(pos.material - pos.root_material) > FORK_MATERIAL_DRIFT) return false;
-    if (popcnt64(node.en_prise_set) < 2) return false;
+    if (popcnt64(ensure_threats(node).en_prise_set) < 2) return false;
     return sign * s[ply - 1] <= 0;
 }
 
@@ -186,7 +187,7 @@ int material_swing_class(int mode) {
 }
 
 void extensions(uint32_t& ext_flags, uint32_t& child_flags, int32_t depth, int32_t& ext,
-                const movlist_t* movlist) {
+                movlist_t* movlist) {
     const int ply = pos.ply;
     assert(ply >= 1 && ply < MAX_PLY);
     child_flags |= (ext_flags & AGES_HANDED_ON) << 1;
@@ -219,7 +220,7 @@ void extensions(uint32_t& ext_flags, uint32_t& child_flags, int32_t depth, int32
     // nothing en prise, and only once per path for the horizon.
     if (ply < 5 || (ext_flags & EXT_HORIZON)) return;
     const movlist_t& above = movlist[ply - 2];
-    if (above.node_kind != NODE_PV || above.en_prise_set != 0) return;
+    if (above.node_kind != NODE_PV || threats_above(above).en_prise_set != 0) return;
 
     if (ply <= FORK_LAST_PLY && !(ext_flags & EXT_FORK)) {
         if (!fork_applies(ply, movlist[ply])) return;

@@ -36,16 +36,18 @@ int material_swing_class(int mode);
 constexpr int FORK_LAST_PLY = 6;
 
 // The extension of the node at pos.ply, once per node of search and (from
-// ply 2) search_top, after find_threats (ensure_threats) at every node up to
-// FORK_LAST_PLY and at every PV node. Moves the recapture and check age
+// ply 2) search_top, after the node's set-up, which builds the threat
+// picture of every PV node (the node two plies down reads its en_prise_set
+// when the board has moved on); the fork rule builds its own node's picture
+// when it gets that far. Moves the recapture and check age
 // marks of ext_flags one ply on into child_flags (they fall off after three
 // plies); marks a material swing at ply 3; then grants at most one of: the
 // check ladder (in check), the recapture ladder (from ply 3), the fork
 // extension (plies 5-6) or the PV horizon extension (ply 7 on, or 5-6 once a
 // fork was extended), each adding its reason bits to both words and its
 // amount in 1/128 ply to `ext`. `movlist` is pos.movlist: the node's own
-// record (en_prise_set, and depth_left as written at entry, before the
+// record (its threat picture, and depth_left as written at entry, before the
 // extension) and that of the node two plies up. Reads incheck[ply], crntmv,
 // move_see (White's view), material and root_material.
 void extensions(uint32_t& ext_flags, uint32_t& child_flags, int32_t depth, int32_t& ext,
-                const movlist_t* movlist);
+                movlist_t* movlist);

@@ -155,6 +155,9 @@ bool deficit_keeps(const horizon_node& h, const movlist_t& ml, const trgtk_t& en
 
 // ---- the frontier filter ----------------------------------------------------------------
 
+// The rules below read the node's threat picture from `ml`, which the
+// frontier filter takes from ensure_threats.
+
 // A later good capture that leaves a serious threat standing: it neither
 // moves the threatened piece nor takes the piece that threatens it, gains
 // less than the threat costs, and does not take an attacker of the
@@ -229,20 +232,21 @@ bool quiet_kept(const horizon_node& h, const movlist_t& ml, const trgtk_t& enemy
 
 // The null move, the hash move and the first good captures always run; then
 // captures must not leave a serious threat standing, quiet moves pass the
-// quiet-move rules, and losing captures must win enough back or check.
-bool frontier_keeps(const horizon_node& h, const movlist_t& ml, const trgtk_t& enemy_king, int alpha,
+// quiet-move rules, and losing captures must win enough back or check. The
+// rules that weigh the threat picture take it from ensure_threats.
+bool frontier_keeps(const horizon_node& h, movlist_t& ml, const trgtk_t& enemy_king, int alpha,
                     uint32_t& move, bool second_phase, exchange_value& xv) {
     switch (ml.last_stage) {
         case STAGE_START:
         case STAGE_HASH:
             return true;
         case STAGE_CP1:
-            return !second_phase || !capture_ignores_threat(ml, move) || checks(move, enemy_king);
+            return !second_phase || !capture_ignores_threat(ensure_threats(ml), move) || checks(move, enemy_king);
         case STAGE_KILLERS:
             move = as_doubtful(move);
             [[fallthrough]];
         case STAGE_QUIETS:
-            return quiet_kept(h, ml, enemy_king, alpha, move, second_phase, xv);
+            return quiet_kept(h, ensure_threats(ml), enemy_king, alpha, move, second_phase, xv);
         case STAGE_CP2:
             return recovers(h, ml, alpha, move, xv) || checks(move, enemy_king);
         default:
@@ -288,12 +292,6 @@ bool pruned_by_mode(const horizon_node& h, movlist_t& ml, const trgtk_t& enemy_k
                     uint32_t& move, bool second_phase, exchange_value& xv) {
     if (!ml.futility_node && !h.frontier_pruning) return false;
     ++stats.fut_candidates;
-    // The frontier rules read the threat picture for a later good capture,
-    // a killer and a quiet move.
-    const uint32_t stage = ml.last_stage;
-    if (!ml.futility_node &&
-        ((stage == STAGE_CP1 && second_phase) || stage == STAGE_KILLERS || stage == STAGE_QUIETS))
-        ensure_threats(ml);
     const bool kept = ml.futility_node ? deficit_keeps(h, ml, enemy_king, alpha, move, xv)
                                        : frontier_keeps(h, ml, enemy_king, alpha, move, second_phase, xv);
     if (!kept) ++stats.fut_moves;

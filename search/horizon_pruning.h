@@ -13,12 +13,11 @@
 // a full search for its child instead of quiescence (threat_move_of).
 //
 // Called by search at pos.ply, after its set-up and extension, on the main
-// thread. Reads pos (board, material, btbat, bindbrd and the threat fields
-// of the ply's movlist, worked out through ensure_threats when the set-up
-// left them for later), iter_depth; writes the movlist's futility_node,
-// full_eval and static_eval, the ply's attack summary (through
-// classify_move), the node's enemy-king record, and the counters fut-pos,
-// fut_candidates and fut-moves.
+// thread. Reads pos (board, material, btbat, bindbrd and the threat picture
+// of the ply's movlist, through ensure_threats), iter_depth; writes the
+// movlist's futility_node, full_eval and static_eval, the ply's attack
+// summary (through classify_move), the node's enemy-king record, and the
+// counters fut-pos, fut_candidates and fut-moves.
 #include <cstdint>
 
 #include "movegen/attack_record.h"

@@ -144,8 +144,7 @@ bool null_move_wanted(movlist_t& ml, int result, const null_rule& rule, bool nod
             if ((e.flags & HT_UPPER) && e.score <= ml.node_alpha) return false;
         }
     }
-    ensure_threats(ml);
-    if (ml.threat_value >= NULL_THREAT_LIMIT) return false;
+    if (ensure_threats(ml).threat_value >= NULL_THREAT_LIMIT) return false;
     if (ml.static_eval == EVAL_NONE) ml.static_eval = evaluate(-32000, 32000);
     return ml.static_eval >= ml.node_beta + rule.eval_margin;
 }
@@ -448,6 +447,16 @@ uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king, int32_t* defi
         if (const uint32_t m = next_quiet(ml)) return hand_out(ml, {m, STAGE_QUIETS});
     }
     return run_stages(ml, result, INNER_PICKER, &enemy_king, deficit_passed);
+}
+
+uint32_t next_passed_quiet(movlist_t& ml, int32_t& cursor) {
+    // The pass left the list as generated; the stage would have sorted it.
+    if (cursor == 0) sort_by_key(ml.NCP, ml.ncp_cnt);
+    while (cursor < ml.ncp_cnt) {
+        const uint32_t m = ml.NCP[cursor++].mv;
+        if (fresh_and_legal(ml, m)) return m;
+    }
+    return 0;
 }
 
 uint32_t next_move_top(movlist_t& ml, int result) {

@@ -44,6 +44,13 @@
 // pruned, in the order of the list: before the move this call returns.
 uint32_t next_move(movlist_t& ml, int result, trgtk_t& enemy_king, int32_t* deficit_passed = nullptr);
 
+// The quiet moves a deficit node's quiet stage passed over, for a node that
+// searches them after all once its picker has ended: the next one from
+// `cursor` on (0 at the first call), in the order the stage would have
+// handed them out, or 0 after the last. Reads only the node's own lists, so
+// the moves of its children in between do not disturb it.
+uint32_t next_passed_quiet(movlist_t& ml, int32_t& cursor);
+
 // Returns 0 at once, at the end, while ctl_stopnow is set. Moves taken by
 // effort at ply 1 may repeat a move handed out earlier (the root queue
 // drops repeats) and are handed out without a legality test: they come from

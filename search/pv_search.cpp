@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/move.h"
@@ -59,6 +60,12 @@ constexpr int MOVE_SEE_PLIES = 6;
 // The clock is polled before a later move when the low byte of mid-nodes is 0.
 constexpr uint32_t POLL_MASK = 0xFF;
 
+// Room for every move a node's pruning modes may leave untried: more than a
+// legal position has moves, and each move is handed out once.
+constexpr int UNTRIED_ROOM = 256;
+// The exchange value of an untried move the filter took none for.
+constexpr int32_t NO_EXCHANGE_TAKEN = INT32_MIN;
+
 // Late-move reductions: -truncate(n^2 x rate x scale), left to right in
 // double, for the n-th later move.
 struct reduction_rule {
@@ -74,6 +81,25 @@ constexpr reduction_rule LATE_MOVE_REDUCTIONS[] = {
 
 // ---- the node's state -----------------------------------------------------------
 
+// The moves a pruning mode left untried at a node, in the order the picker
+// handed them out, with the exchange value the filter took for each; the
+// quiet list the deficit mode passed over whole stays in the node's list,
+// and `quiets_at` says where among the others it came.
+struct untried_moves {
+    int count = 0;
+    int quiets_at = -1;  // -1: no quiet list was passed over
+    uint32_t move[UNTRIED_ROOM];
+    int32_t white_view[UNTRIED_ROOM];
+
+    bool any() const { return count > 0 || quiets_at >= 0; }
+    void add(uint32_t m, const exchange_value& xv) {
+        if (count >= UNTRIED_ROOM) return;
+        move[count] = m;
+        white_view[count] = xv.taken ? xv.white_view : NO_EXCHANGE_TAKEN;
+        ++count;
+    }
+};
+
 // What this node carries beyond what every search node does.
 struct node_t : search_node {
     int x = 0;                 // ply - (depth + ext) / 128 - iter_depth: -1 the
@@ -82,6 +108,7 @@ struct node_t : search_node {
     int prune_level = 0;       // 0..3: how far below the middle of the iteration
     horizon_node horizon;      // the pruning modes and the threat test's look back
     trgtk_t enemy_king{};      // the enemy king's check squares, filled on first use
+    untried_moves untried;     // what the pruning modes left unsearched
 };
 
 enum move_outcome { MOVE_DONE, MOVE_CUTOFF, MOVE_STOPPED };
@@ -121,16 +148,14 @@ int prune_level_of(const node_t& n) {
 // pieces of the path, the killers, the threat picture; then this node's
 // extension and where it stands against the horizon.
 //
-// Many nodes end on their hash move or first capture without asking for the
-// threat picture (the null-move test and the frontier rules ask for it
-// through ensure_threats), so it waits for them. Two readers look at a
-// node's pieces en prise without asking: the fork extension at plies 5 and
-// 6 (its own node's), and every node two plies below a PV node (the PV
-// node's): those nodes get the picture at once.
+// Many nodes end on their hash move or first capture without reading the
+// threat picture, so it waits for its first reader (every reader asks
+// through ensure_threats). A PV node's picture is also read by the nodes two
+// plies below it, when the board has moved on and it can no longer be
+// worked out: a PV node gets it at once.
 void set_up_node(node_t& n, movlist_t& ml) {
     const int ply = n.ply;
-    const bool threats_later = n.node_kind != NODE_PV && ply > FORK_LAST_PLY;
-    n.in_check = node_set_up(ply, ml, n.node_kind, threats_later);
+    n.in_check = node_set_up(ply, ml, n.node_kind, n.node_kind != NODE_PV);
 
     extensions(n.ext_flags, n.child_flags, n.depth, n.ext, pos.movlist);
     const int extended = n.depth + n.ext;
@@ -350,6 +375,33 @@ bool count_passed_over(int ply, int passed, bool first_done) {
     return true;
 }
 
+// The moves the pruning modes left untried, searched as later moves in the
+// order they came (they were counted in moves_searched as they did).
+move_outcome search_later_untried(node_t& n, const movlist_t& ml, uint32_t m, int32_t white_view) {
+    if (!poll_before_move()) return MOVE_STOPPED;
+    const int ply = n.ply;
+    if (!ml.beyond_horizon) prefetch_for_move(m);
+    pos.move_see[ply] = white_view != NO_EXCHANGE_TAKEN ? white_view : ply < MOVE_SEE_PLIES ? see(m) : 0;
+    return search_later_move(n, ml, m);
+}
+
+move_outcome search_untried(node_t& n, movlist_t& ml) {
+    const untried_moves& u = n.untried;
+    for (int i = 0; i <= u.count; ++i) {
+        if (i == u.quiets_at) {
+            int32_t cursor = 0;
+            while (const uint32_t m = next_passed_quiet(ml, cursor)) {
+                const move_outcome o = search_later_untried(n, ml, m, NO_EXCHANGE_TAKEN);
+                if (o != MOVE_DONE) return o;
+            }
+        }
+        if (i == u.count) break;
+        const move_outcome o = search_later_untried(n, ml, u.move[i], u.white_view[i]);
+        if (o != MOVE_DONE) return o;
+    }
+    return MOVE_DONE;
+}
+
 }  // namespace
 
 int iid_reduction(float remaining) {
@@ -427,14 +479,13 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
     // are counted the same way, before the move it hands out with them.
     bool handed_out = false;  // a move other than the null move came out
     bool first_done = false;
-    bool pruned = false;      // a pruning mode left a move unsearched
     move_outcome outcome = MOVE_DONE;
     for (;;) {
         int32_t passed = 0;
         uint32_t m = next_move(ml, n.result, n.enemy_king, &passed);
         if (passed > 0) {
             handed_out = true;
-            pruned = true;
+            n.untried.quiets_at = n.untried.count;
             if (!count_passed_over(ply, passed, first_done)) {
                 outcome = MOVE_STOPPED;
                 break;
@@ -452,7 +503,7 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
         }
         exchange_value xv;
         if (pruned_by_mode(n.horizon, ml, n.enemy_king, n.alpha, m, first_done, xv)) {
-            pruned = true;
+            n.untried.add(m, xv);
             continue;
         }
         // A pruning mode's picker asks for no quiet move ahead: a kept one
@@ -486,16 +537,15 @@ int search(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind) {
         stats.leaf_ply_sum += static_cast<uint32_t>(ply);
         return std::max(n.alpha, evaluate(n.alpha, n.beta));
     }
-    if (stop_requested()) return SEARCH_STOPPED;
-    if (pruned && n.alpha <= MATED_FROM) {
-        // Every move searched lost to a mate (or alpha already lay that
-        // deep), but the pruning judged the others by material alone, and
-        // one of them may hold: no mate is claimed, and none stored. As for
-        // a node whose every move was pruned, the static score stands.
-        assert(ml.static_eval != EVAL_NONE);  // a pruning mode computed it
-        ht_clear_entry(n.result, n.entry);
-        return std::max(n.alpha, ml.static_eval);
+    if (n.alpha <= MATED_FROM && n.untried.any()) {
+        // Every move searched ran into a mate, but the pruning judged the
+        // others by material alone, and one of them may hold: they are
+        // searched before the node claims the mate.
+        outcome = search_untried(n, ml);
+        if (outcome == MOVE_STOPPED) return SEARCH_STOPPED;
+        if (outcome == MOVE_CUTOFF) return n.beta;
     }
+    if (stop_requested()) return SEARCH_STOPPED;
     ht_store(n.entry, n.node_kind, n.alpha, n.result, n.best_move, n.a0, n.b0);
     return n.alpha;
 }

@@ -35,7 +35,7 @@ constexpr int SEARCH_STOPPED = 32767;
 
 // A score at or below this says the side to move is mated (found by the
 // search, or a table's distance), as the per-move driver reads the root's.
-// A node that left a move untried never answers with one.
+// A node that left a move untried searches it before it answers with one.
 constexpr int MATED_FROM = -31800;
 
 // A stop flag is set: the nodes return SEARCH_STOPPED.

@@ -78,8 +78,8 @@ float begin_node(search_node& n, movlist_t& ml, int alpha, int beta, int depth, 
 // (`ml` its list): check information, the list's search fields for a node
 // of `node_kind`, moves_searched and reduction 0, the attack record rebuilt,
 // the moved pieces of the path, the ply's killers, and the threat picture,
-// or with `threats_later` only threats_done 0, for a node whose readers
-// of the picture ask for it through ensure_threats. Returns whether the side
+// or with `threats_later` only threats_done 0, left for its first reader
+// (every reader asks through ensure_threats). Returns whether the side
 // to move is in check.
 bool node_set_up(int ply, movlist_t& ml, int node_kind, bool threats_later = false);
 

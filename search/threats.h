@@ -3,9 +3,9 @@
 //
 // find_threats fills the threat fields of the ply's movlist: which piece of
 // the side to move the enemy threatens and how much it would lose, who
-// attacks it and along which squares, and which pieces stand en prise. The
-// search runs it at every node entry, the pickers when threats_done is still
-// 0. The pruning filters grade quiet moves with classify_move (new attacks
+// attacks it and along which squares, and which pieces stand en prise. Its
+// readers ask for it through ensure_threats, which runs it once per node on
+// the first read (threats_above for a node further up the path). The pruning filters grade quiet moves with classify_move (new attacks
 // on enemy pieces) and hits_threat_square (a new defence of the threatened
 // piece); the quiescence picker asks dest_attacked whether a capture's
 // exchange needs see at all; update_move_masks keeps the squares touched by
@@ -14,6 +14,7 @@
 //
 // Everything reads pos at the current ply (its board, btbat[ply],
 // bindbrd[ply] through see) and makes no move. Main thread only.
+#include <cassert>
 #include <cstdint>
 
 #include "board/position.h"
@@ -34,13 +35,26 @@
 int find_threats(int opponent, movlist_t& ml, const btbat_t& bt, int side);
 
 // The threat picture of the node at pos.ply (`ml` its movlist) for the side
-// to move, worked out on the first call after the node's set-up
-// (threats_done 0) and kept for the rest of the node. Everything
-// find_threats reads (the board, btbat[ply], bindbrd[ply], the parent's
-// node kind) stays as the set-up left it while the node runs, so the
-// picture is the same whenever it is asked for.
-inline void ensure_threats(movlist_t& ml) {
+// to move: `ml`, its threat fields worked out on the first call after the
+// node's set-up (threats_done 0) and kept for the rest of the node.
+// Everything find_threats reads (the board, btbat[ply], bindbrd[ply], the
+// parent's node kind) stays as the set-up left it while the node runs, so
+// the picture is the same whenever it is asked for. Every reader of the
+// current node's picture takes it from here: the set-up may have left it
+// unbuilt, and a field read straight from the list would then be another
+// node's.
+inline const movlist_t& ensure_threats(movlist_t& ml) {
     if (ml.threats_done == 0) ml.threats_done = find_threats(pos.stm ^ 1, ml, pos.btbat[pos.ply], pos.stm);
+    return ml;
+}
+
+// The threat picture of a node above the current one (`ml` its movlist).
+// It can no longer be worked out, the board having moved on since, so the
+// node must have built it while it was current (its set-up does so for the
+// nodes whose picture is read from below).
+inline const movlist_t& threats_above(const movlist_t& ml) {
+    assert(ml.threats_done != 0);
+    return ml;
 }
 
 // The attack set of a piece of class `cls` (pawn .. king) of `side` on `sq`,

@@ -8,10 +8,13 @@
 
 #include <cstring>
 
+#include "board/bitops.h"
 #include "board/move.h"
 #include "board/position.h"
 #include "board/tables.h"
 #include "search/extensions.h"
+#include "search/search_node.h"
+#include "tests/search/search_nodes.h"
 #include "tests/support.h"
 
 namespace test_extensions {
@@ -44,6 +47,7 @@ protected:
         for (uint32_t& m : pos.crntmv) m = QUIET;
         for (movlist_t& ml : pos.movlist) {
             ml.node_kind = NODE_SCOUT;
+            ml.threats_done = 1;  // the pictures are the ones written here
             ml.en_prise_set = 0;
             ml.depth_left = 3;
         }
@@ -285,6 +289,36 @@ TEST_F(ExtensionRules, ForkConditions) {
             pos.movlist[ply].en_prise_set = pieces[c.en_prise];
             EXPECT_EQ(run(c.flags).ext, c.ext);
         }
+    }
+}
+
+// A node off the PV leaves its threat picture for its first reader; the
+// fork rule reads it from a real board: the knight on f2 attacks both
+// rooks. The list still holds another node's picture (nothing en prise),
+// which must not be what the rule sees.
+TEST_F(ExtensionRules, ForkWorksOutAPictureTheSetUpLeftForLater) {
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "colour-flipped" : "as given");
+        const char* const fen = "4k3/8/8/8/8/K7/5n2/3R1B1R w - - 0 1";
+        reset_search_state();
+        set_extension_amounts(0);
+        ASSERT_TRUE(search_root(flipped ? colour_flipped(fen).c_str() : fen));
+        const int ply = 5;
+        raise_ply(ply);
+        std::memset(pos.move_see, 0, sizeof pos.move_see);
+        pos.root_material = pos.material;
+        pos.movlist[ply - 2].node_kind = NODE_PV;
+        pos.movlist[ply - 2].threats_done = 1;
+        pos.movlist[ply - 2].en_prise_set = 0;
+        movlist_t& ml = pos.movlist[ply];
+        ml.en_prise_set = 0;
+        node_set_up(ply, ml, NODE_SCOUT, true);
+        ASSERT_EQ(ml.threats_done, 0);
+        const result r = run(0);
+        EXPECT_EQ(r.flags, EXT_FORK);
+        EXPECT_EQ(r.ext, 256);
+        EXPECT_EQ(ml.threats_done, 1);
+        EXPECT_EQ(popcnt64(ml.en_prise_set), 2);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "search/horizon_pruning.h"
 #include "search/pv_search.h"
 #include "search/search_control.h"
+#include "search/search_node.h"
 #include "search/search_stats.h"
 #include "search/threats.h"
 #include "search/transposition_table.h"
@@ -464,16 +465,18 @@ TEST(HorizonPruning, DeficitNodeWithEveryMovePruned) {
 // Qxg7 mates unless Ng6 or Bg6 blocks the file, and either block loses its
 // piece to fxg6. At the frontier (two plies left in iteration 5) the threat
 // rules prune both blocks for that loss, and every move searched is met by
-// the mate. The node left moves untried, so it claims no mate (nor a bound
-// as deep as one), stores none, and its static score stands.
+// the mate. The node left moves untried, so it searches them before it
+// claims the mate; a block holds. It answers the block's score (a fail-high
+// where the window's top lies below it) and stores it.
 TEST(HorizonPruning, FrontierNodeLeavingDefencesUntriedClaimsNoMate) {
     const char* const fen = "r3rnk1/1pq2bb1/p4p2/3p1Pp1/3B2P1/1NP4R/P1PQB3/2K4R w - - 0 1";
     const char* const line[] = {"h3h8", "g7h8", "d2g5", "h8g7", "d4f6"};
     const int two_plies = 2 * 128;
     struct window {
         int alpha, beta;
+        bool fails_high;
     };
-    const window windows[] = {{-31998, -644}, {-31984, -31982}};
+    const window windows[] = {{-31998, -644, true}, {-31984, -31982, true}, {-31998, 31998, false}};
     for (bool flipped : {false, true}) {
         for (const window& w : windows) {
             SCOPED_TRACE(::testing::Message() << (flipped ? "colour-flipped" : "as given") << ", window "
@@ -488,12 +491,86 @@ TEST(HorizonPruning, FrontierNodeLeavingDefencesUntriedClaimsNoMate) {
             ASSERT_EQ(ply, 6);
             set_iteration(5);
             const int v = search(w.alpha, w.beta, two_plies, 0, NODE_PV);
-            const movlist_t& ml = pos.movlist[ply];
             EXPECT_GT(stats.fut_moves, 0u) << "the frontier mode pruned the blocks";
-            EXPECT_GT(v, MATED_FROM);
-            EXPECT_EQ(v, std::max(w.alpha, ml.static_eval));
-            EXPECT_EQ(ht_flags(home_slot()), 0);
+            if (w.fails_high) {
+                EXPECT_EQ(v, w.beta);
+                EXPECT_EQ(ht_flags(home_slot()) & (HT_LOWER | HT_UPPER | HT_EXACT), HT_LOWER);
+            } else {
+                EXPECT_GT(v, MATED_FROM);
+                EXPECT_EQ(ht_flags(home_slot()) & (HT_LOWER | HT_UPPER | HT_EXACT), HT_EXACT);
+            }
+            EXPECT_EQ(ht_read(home_slot()).score, v);
         }
+    }
+}
+
+// Positions where the side to move is mated whatever it does: the moves the
+// pruning left untried lose to the mate as well. The node searches them and
+// then claims the mate it found, in a zero window at the mate and in PV
+// windows whose alpha the mate raised, and stores it as a node that pruned
+// nothing would.
+TEST(HorizonPruning, NodeLeavingMovesUntriedBehindARealMateClaimsIt) {
+    const char* const rook_lift = "rq3rk1/1p1bpp1p/3p2pQ/p2N3n/2BnP1P1/5P2/PPP5/2KR3R w - - 1 1";
+    const char* const knight_takes = "2rq1rk1/pp4p1/2pb1pN1/n2p3Q/3P4/2N1B3/PPP2PP1/2K4R w - - 1 1";
+    const struct {
+        const char* fen;
+        std::vector<const char*> line;
+        int depth;
+        uint32_t ext_flags;
+        int node_kind;
+        int alpha, beta;
+        int mated_ply;
+        uint16_t bound;
+    } cases[] = {
+        {rook_lift, {"h1h5", "d7e8", "d1d4"}, 0, EXT_SWING_SEEN, NODE_SCOUT, -31984, -31982, 8, HT_UPPER},
+        {rook_lift, {"d5e7", "g8h8", "h1h5"}, 224, EXT_PV_MIDDLE | EXT_CHECK_1, NODE_PV, -31998, -866, 9, HT_EXACT},
+        {knight_takes, {"g6h8", "a5b3", "c2b3", "d6h2", "h1h2"}, 352, EXT_PV_MIDDLE | EXT_CHECK_1, NODE_PV, -31986, -446, 8, HT_EXACT},
+    };
+    for (bool flipped : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (flipped ? "colour-flipped " : "as given ") << c.fen << " after "
+                                              << c.line.size() << " moves");
+            reset_search_state();
+            std::vector<std::string> moves;
+            for (const char* m : c.line) moves.push_back(flipped ? colour_flipped_move(m) : std::string(m));
+            std::vector<const char*> texts;
+            for (const std::string& m : moves) texts.push_back(m.c_str());
+            ASSERT_TRUE(search_root(fen_for(c.fen, flipped).c_str(), texts));
+            set_iteration(4);
+            const int v = search(c.alpha, c.beta, c.depth, c.ext_flags, c.node_kind);
+            EXPECT_GT(stats.fut_moves, 0u) << "a pruning mode left moves untried";
+            EXPECT_EQ(v, mated_at(c.mated_ply));
+            EXPECT_EQ(ht_flags(home_slot()) & (HT_LOWER | HT_UPPER | HT_EXACT), c.bound);
+            EXPECT_EQ(ht_read(home_slot()).score, v);
+        }
+    }
+}
+
+// After 1.Nxh8 Be5 2.dxe5 Nb3+ 3.cxb3 Black, a rook down at two plies
+// before the horizon, is in the material-deficit mode; no quiet move gives
+// check, so its quiet list is passed over whole, and the captures and checks
+// it searches all run into a mate. The node searches the quiet moves before
+// it claims the mate, and one of them holds at the top of the zero window.
+TEST(HorizonPruning, DeficitNodeSearchesTheQuietListItPassedOver) {
+    const char* const fen = "2rq1rk1/pp4p1/2pb1pN1/n2p3Q/3P4/2N1B3/PPP2PP1/2K4R w - - 1 1";
+    const char* const line[] = {"g6h8", "d6e5", "d4e5", "a5b3", "c2b3"};
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "colour-flipped" : "as given");
+        reset_search_state();
+        std::vector<std::string> moves;
+        for (const char* m : line) moves.push_back(flipped ? colour_flipped_move(m) : std::string(m));
+        std::vector<const char*> texts;
+        for (const std::string& m : moves) texts.push_back(m.c_str());
+        ASSERT_TRUE(search_root(fen_for(fen, flipped).c_str()));
+        const int root_material = pos.material;
+        ASSERT_TRUE(search_root(fen_for(fen, flipped).c_str(), texts));
+        set_iteration(4);
+        pos.root_material = root_material;
+        const int alpha = mated_at(8);
+        const int v = search(alpha, alpha + ZERO_WINDOW, 352, EXT_PV_MIDDLE | EXT_CHECK_1, NODE_SCOUT);
+        EXPECT_EQ(pos.movlist[pos.ply].futility_node, 1);
+        EXPECT_EQ(v, alpha + ZERO_WINDOW);
+        EXPECT_EQ(ht_flags(home_slot()) & (HT_LOWER | HT_UPPER | HT_EXACT), HT_LOWER);
     }
 }
 

@@ -67,6 +67,14 @@ TEST_F(SearchIteration, TacticsInBothColours) {
         {"queen sacrifice, mate in two", "r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", "d5d8",
          4, 31992, false},
         {"king and rook, mate in three", "k7/8/8/3K4/8/8/8/7R w - - 0 1", "d5c6", 6, 31988, false},
+        // Mates whose lines pass nodes where a pruning mode left moves
+        // untried that lose to the mate as well.
+        {"knight takes h8, mate in four", "2rq1rk1/pp4p1/2pb1pN1/n2p3Q/3P4/2N1B3/PPP2PP1/2K4R w - - 1 1",
+         "g6h8", 4, 31984, false},
+        {"knight to e7 check, mate in four (scored a ply later)", "rq3rk1/1p1bpp1p/3p2pQ/p2N3n/2BnP1P1/5P2/PPP5/2KR3R w - - 1 1",
+         "d5e7", 4, 31982, false},
+        {"rook to e8 check, mate in four", "5k2/ppqrRB2/3r1p2/2p2p2/7P/P1PP2P1/1P2QP2/6K1 w - - 1 1", "e7e8",
+         5, 31984, false},
         {"knight fork", "6k1/5ppp/2q5/3N4/8/8/5PPP/6K1 w - - 0 1", "d5e7", 4, 300, true},
         {"loose queen", "4k3/pp6/8/3q4/8/8/PP1R4/4K3 w - - 0 1", "d2d5", 4, 600, true},
         {"skewer", "3k3q/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8", 4, 600, true},
