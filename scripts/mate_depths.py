@@ -25,11 +25,9 @@ import concurrent.futures
 import json
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
+
+from console_think import REPORT, think_at_console
 
 # (moves to mate, or 0 for "no mate", FEN)
 POSITIONS = [
@@ -98,7 +96,6 @@ POSITIONS = [
 
 MATE_FROM = 15900  # a displayed score this far from 0 is a mate
 THINKING = re.compile(r"^\s+(\d+)\s+(-?\d+)\s+\d+:\d\d\s+(\d+)")
-REPORT = re.compile(r"Iteration info \(\s*(\d+)\)=+\n(.*?)\n =+\n", re.S)
 
 
 def read_positions(path):
@@ -118,35 +115,13 @@ def read_positions(path):
 
 
 def first_mate(engine, fen, seconds):
-    folder = tempfile.mkdtemp(prefix="mate-depths-")
-    try:
-        p = subprocess.Popen([engine, "-ht", "64", "-nts"], cwd=folder, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        p.stdin.write('st %d\nforce\nload "FEN:%s"\ngo\n' % (seconds, fen))
-        p.stdin.flush()
-        # A build that overruns its time by far is ended, so that one
-        # position cannot hold up the record: what it printed still counts.
-        watchdog = threading.Timer(2 * seconds + 30, p.kill)
-        watchdog.start()
-        found = None
-        for line in p.stdout:
-            m = THINKING.match(line)
-            if m and found is None and abs(int(m.group(2))) >= MATE_FROM:
-                found = {"depth": int(m.group(1)), "score": int(m.group(2)), "line_nodes": int(m.group(3))}
-            # A mate ends the move's search: the move follows at once.
-            if line.startswith("move ") or line.startswith("resign"):
-                break
-        try:
-            p.stdin.write("quit\n")
-            p.stdin.flush()
-        except OSError:
-            pass
-        p.communicate(timeout=60)
-        watchdog.cancel()
-        with open(os.path.join(folder, "stdout.1")) as f:
-            log = f.read()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    console, log = think_at_console(engine, fen, seconds, "mate-depths-")
+    found = None
+    for line in console:
+        m = THINKING.match(line)
+        if m and abs(int(m.group(2))) >= MATE_FROM:
+            found = {"depth": int(m.group(1)), "score": int(m.group(2)), "line_nodes": int(m.group(3))}
+            break
     if found:
         # The iterations before the mate's, as the log counts them, and the
         # mate's own up to its line, as the thinking line counts it.

@@ -18,10 +18,9 @@ import concurrent.futures
 import json
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from console_think import REPORT, think_at_console
 
 FENS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -38,29 +37,11 @@ FENS = [
     "r2q1rk1/1b2bppp/p2p1n2/1p1Pp3/4P3/1BN2N1P/PP3PP1/R1BQR1K1 b - - 0 14",
 ]
 
-REPORT = re.compile(r"Iteration info \(\s*(\d+)\)=+\n(.*?)\n =+\n", re.S)
 THINKING = re.compile(r"^\s+\d+\s+-?\d+\s+\d+:\d\d\s+\d+")
 
 
 def think(engine, fen, seconds):
-    folder = tempfile.mkdtemp(prefix="same-trees-")
-    try:
-        p = subprocess.Popen([engine, "-ht", "64", "-nts"], cwd=folder, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        p.stdin.write('st %d\nforce\nload "FEN:%s"\ngo\n' % (seconds, fen))
-        p.stdin.flush()
-        console = []
-        for line in p.stdout:
-            console.append(line)
-            if line.startswith("move ") or line.startswith("resign"):
-                break
-        p.stdin.write("quit\n")
-        p.stdin.flush()
-        p.communicate(timeout=60)
-        with open(os.path.join(folder, "stdout.1")) as f:
-            log = f.read()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    console, log = think_at_console(engine, fen, seconds, "same-trees-")
     reports = {}
     for m in REPORT.finditer(log):
         lines = [l for l in m.group(2).splitlines() if "time" not in l and "lps" not in l]
