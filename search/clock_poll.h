@@ -23,6 +23,8 @@
 // Otherwise it lets the caller look at the input at most every 200 ms.
 #include <cstdint>
 
+#include "search/search_control.h"
+
 // 1 when the caller may look at the input now, else 0. With reset 1 (once
 // per iteration, from the root) the poll restarts its node clocks, reads the
 // clock and answers 1 unless the move's time is up.
@@ -41,4 +43,12 @@ extern void (*check_input_hook)();
 // The nodes' poll: the clock, then the input when the clock allows it.
 inline void poll_clock_and_input() {
     if (check_time(0) != 0 && check_input_hook != nullptr) check_input_hook();
+}
+
+// The poll of a node that may go on: false when a stop flag is set, before
+// the poll (no input is let in then) or after it (the input may set one).
+inline bool poll_unless_stopped() {
+    if (stop_requested()) return false;
+    poll_clock_and_input();
+    return !stop_requested();
 }

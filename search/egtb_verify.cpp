@@ -45,10 +45,6 @@ constexpr uint64_t RANK_2 = 0x00FF000000000000ull;
 constexpr int RETURN_STAND = -1;
 constexpr int RETURN_BETA = -2;
 
-inline int mated_score(int ply) {
-    return 2 * ply - 32000;
-}
-
 // The node's own attack record and check information, whatever an earlier
 // node at this ply left. True when the side to move is in check.
 bool prepare_node() {
@@ -212,7 +208,7 @@ int egtb_verify_search(int alpha, int beta, int depth) {
     }
     if (ply > ply_limit) return evaluate(-NO_WINDOW, NO_WINDOW);
 
-    const int no_move = in_check ? mated_score(ply) : 0;
+    const int no_move = in_check ? mated_at(ply) : 0;
     if (ml.ncp_cnt == 0) return no_move;
 
     // Depth 0 still tries every move, with the quiescence below.
@@ -267,7 +263,7 @@ int egtb_quiesce(int alpha, int beta) {
         egtb_gen_captures(nr, least_class, doubled);
         sort_by_key(ml.NCP, ml.ncp_cnt);
     }
-    if (ml.ncp_cnt == 0) return in_check ? mated_score(ply) : stand;
+    if (ml.ncp_cnt == 0) return in_check ? mated_at(ply) : stand;
 
     // The stand-pat value never raises alpha: a node that searched a move
     // answers from its moves alone.

@@ -350,9 +350,7 @@ move_outcome search_later_move(node_t& n, const movlist_t& ml, uint32_t m) {
 // when the clock allows it. False when a stop flag ends the node.
 bool poll_before_move() {
     if ((stats.mid_nodes & POLL_MASK) != 0) return true;
-    if (stop_requested()) return false;
-    poll_clock_and_input();
-    return !stop_requested();
+    return poll_unless_stopped();
 }
 
 // Quiet moves the picker passed over in the deficit mode, counted in their

@@ -31,16 +31,11 @@ constexpr int STAND_PAT_MARGIN = 601;
 constexpr int FUTILE_NODE_MARGIN = 600;
 constexpr int NO_WINDOW = 32000;
 
-// The score of the side to move mated at ply.
-inline int mated_at(int ply) { return 2 * ply - 32000; }
-
 // A node ended by its static score.
 inline void count_leaf(int ply) {
     ++stats.leaf_count;
     stats.leaf_ply_sum += static_cast<uint32_t>(ply - 1);
 }
-
-inline bool is_stopped(int v) { return v == SEARCH_STOPPED || v == -SEARCH_STOPPED; }
 
 // The stand-pat is not trusted when the parent, a search node, was in check
 // and doing nothing here loses: the side to move then counts as mated (the
@@ -53,7 +48,7 @@ int mate_threat_test(int alpha, int beta, int depth, int node_kind, int e) {
     make_tab[MK_NULL](null_move);
     const int v = -Quiescence(-beta, -alpha, depth, node_kind, 0);
     unmake_tab[MK_NULL]();
-    if (is_stopped(v)) return SEARCH_STOPPED;
+    if (is_stop_value(v)) return SEARCH_STOPPED;
     return v <= alpha ? mated_at(ply) : e;
 }
 
@@ -71,9 +66,7 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
     // move's time many times over without returning to a search node, so
     // these nodes look at the clock and the input too (the poll reads the
     // clock only every few thousand nodes).
-    if (stop_requested()) return SEARCH_STOPPED;
-    poll_clock_and_input();
-    if (stop_requested()) return SEARCH_STOPPED;
+    if (!poll_unless_stopped()) return SEARCH_STOPPED;
 
     movlist_t& ml = pos.movlist[ply];
     pos.node_type[ply] = 2;
@@ -163,7 +156,7 @@ int Quiescence(int alpha, int beta, int depth, int node_kind, int qs_checks) {
         prefetch_child_entries(true);
         const int v = -Quiescence(-beta, -alpha, depth, node_kind, 0);
         unmake_tab[kind]();
-        if (is_stopped(v)) return SEARCH_STOPPED;
+        if (is_stop_value(v)) return SEARCH_STOPPED;
         best = std::max(best, v);
         if (v >= beta) {
             ++stats.cut_qsce;

@@ -33,6 +33,12 @@ extern std::atomic<int> input_closed;
 // and is never stored.
 constexpr int SEARCH_STOPPED = 32767;
 
+// A child's score, in either sign, says the search was stopped.
+inline bool is_stop_value(int v) { return v == SEARCH_STOPPED || v == -SEARCH_STOPPED; }
+
+// The score of the side to move mated at `ply`.
+inline int mated_at(int ply) { return 2 * ply - 32000; }
+
 // A score at or below this says the side to move is mated (found by the
 // search, or a table's distance), as the per-move driver reads the root's.
 // A node that left a move untried searches it before it answers with one.

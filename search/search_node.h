@@ -22,12 +22,6 @@ constexpr int ZERO_WINDOW = 2;
 // An exact stored score narrows the window to this much either side of it.
 constexpr int EXACT_NARROW_MARGIN = 35;
 
-// A child's score, in either sign, says the search was stopped.
-inline bool is_stop_value(int v) { return v == SEARCH_STOPPED || v == -SEARCH_STOPPED; }
-
-// The score of the side to move mated at `ply`.
-inline int mated_at(int ply) { return 2 * ply - 32000; }
-
 // Whole plies left at `depth`, dividing toward zero like every depth here.
 inline int depth_left_of(int ply, int depth) {
     return std::abs(ply - depth / ONE_PLY - iter_depth);

@@ -280,13 +280,6 @@ move_outcome search_later_move(top_node& n, uint32_t m, int& v) {
     return MOVE_DONE;
 }
 
-// Before a later move: the stop flags, the clock, and the input when the
-// clock allows it. False when a stop flag ends the node.
-bool poll_before_move() {
-    if (stop_requested()) return false;
-    poll_clock_and_input();
-    return !stop_requested();
-}
 
 }  // namespace
 
@@ -388,7 +381,7 @@ int search_top(int alpha, int beta, int depth, uint32_t ext_flags, int node_kind
             outcome = search_first_move(n, m, v);
             first_done = true;
         } else {
-            if (!poll_before_move()) {
+            if (!poll_unless_stopped()) {
                 outcome = MOVE_STOPPED;
                 break;
             }

@@ -5,7 +5,8 @@
 // the side to move the enemy threatens and how much it would lose, who
 // attacks it and along which squares, and which pieces stand en prise. Its
 // readers ask for it through ensure_threats, which runs it once per node on
-// the first read (threats_above for a node further up the path). The pruning filters grade quiet moves with classify_move (new attacks
+// the first read (threats_above for a node further up the path). The
+// pruning filters grade quiet moves with classify_move (new attacks
 // on enemy pieces) and hits_threat_square (a new defence of the threatened
 // piece); the quiescence picker asks dest_attacked whether a capture's
 // exchange needs see at all; update_move_masks keeps the squares touched by
