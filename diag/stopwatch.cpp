@@ -31,5 +31,5 @@ int64_t timer_seconds() {
 
 int clock_above(int factor) {
     constexpr uint32_t CS_PER_MINUTE = 6000;
-    return static_cast<uint32_t>(clock_cs[engine_colour]) > static_cast<uint32_t>(factor) * CS_PER_MINUTE ? 1 : 0;
+    return static_cast<uint32_t>(clock_cs) > static_cast<uint32_t>(factor) * CS_PER_MINUTE ? 1 : 0;
 }

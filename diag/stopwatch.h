@@ -18,6 +18,6 @@ void timer_reset();
 // Seconds from the start to now while running, to the stop time otherwise.
 int64_t timer_seconds();
 
-// 1 when the engine's clock (clock_cs[engine_colour]) is above factor
+// 1 when the engine's clock (clock_cs) is above factor
 // minutes, compared unsigned: a negative clock counts as long.
 int clock_above(int factor);

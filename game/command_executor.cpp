@@ -19,6 +19,7 @@
 #include "board/position.h"
 #include "board/repetition.h"
 #include "board/stored_positions.h"
+#include "board/tables.h"
 #include "book/book_files.h"
 #include "book/book_probe.h"
 #include "game/command_mailbox.h"
@@ -85,6 +86,7 @@ void new_game_reset() {
     ctl_time_elapsed = 0;
     game_ply = 0;
     engine_colour = 0;
+    engine_side = BLK;
     ctl_force = 0;
     ctl_edit.store(0);
     ctl_pondering.store(0);
@@ -147,6 +149,7 @@ command_end cmd_drawclaim() {
 
 command_end cmd_colour(int colour) {
     engine_colour = colour;
+    engine_side = colour;
     ctl_accept_moves.store(1);
     return END_DONE;
 }

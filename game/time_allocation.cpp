@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "board/position.h"
+#include "board/tables.h"
 #include "game/command_executor.h"
 #include "game/game_record.h"
 #include "platform/log_files.h"
@@ -28,6 +30,7 @@ time_model_t time_model = {24, 0, 0, 0, 0};
 double model_clock_s = 3600;
 
 int64_t ponder_stop_cs = 0;
+int engine_side = BLK;
 
 namespace {
 
@@ -96,13 +99,14 @@ int type1_linear(int C, int L, int r, int togo) {
 }
 
 // The full moves played before the move the budget is for. Under xboard
-// "time" comes before the opponent's move while the engine waits for it, so
-// game_ply lacks the move the engine will answer: White's first move of a
-// period would be taken for the last one of the old period and get half the
-// fresh clock. A ponder search has its guessed reply on the board already,
-// and on the engine's own turn nothing is missing.
+// "time" comes before the opponent's move while the engine waits for it, or
+// idles after a take-back left the opponent to move, so game_ply lacks the
+// move the engine will answer: White's first move of a period would be
+// taken for the last one of the old period and get half the fresh clock. A
+// ponder search has its guessed reply on the board already. The root's side
+// to move tells: "time" may run inside a search, whose board is deeper.
 int full_moves_before() {
-    const bool reply_to_come = ctl_waiting != 0 && ctl_pondering.load() == 0;
+    const bool reply_to_come = pos.root_stm != engine_side;
     return (game_ply + (reply_to_come ? 1 : 0)) / 2;
 }
 
@@ -206,7 +210,7 @@ void level_handler(const int* args) {
 void time_handler(int centiseconds) {
     // After a flag fall the interface reports a negative clock: none is left.
     const int C = std::max(centiseconds, 0);
-    clock_cs[engine_colour] = C;
+    clock_cs = C;
     ctl_clock = 1;
     // A ponder search keeps the start the opponent's move will set.
     if (ctl_pondering.load() == 0) move_start_cs = command_clock_ms() / 10;

@@ -59,7 +59,7 @@ int64_t hard_limit_cs() {
     const int64_t budgets = HARD_LIMIT_BUDGETS * time_budget;
     const int later = clock_moves_after < LATER_MOVES_RESERVED ? clock_moves_after : LATER_MOVES_RESERVED;
     const int64_t reserve = CLOCK_RESERVE_CS + LATER_MOVE_RESERVE_CS * later;
-    const int64_t payable = (clock_cs[engine_colour] - reserve) / 2;
+    const int64_t payable = (clock_cs - reserve) / 2;
     const int64_t limit = budgets < payable ? budgets : payable;
     return limit > 0 ? limit : 0;
 }

@@ -23,11 +23,11 @@ int time_budget = 0;
 int time_bonus_done = 0;
 int time_ext_done = 0;
 int64_t st_seconds = 600;
-int clock_cs[2] = {0, 0};
+int clock_cs = 0;
 int clock_moves_after = 0;
 int engine_colour = 0;
 int speed_index = 250000;
 
 int clock_is_long() {
-    return clock_cs[engine_colour] > 24000 ? 1 : 0;
+    return clock_cs > 24000 ? 1 : 0;
 }

@@ -116,26 +116,19 @@ TEST(TraceAt, PrintsOnlyAtTheGivenIterationAndPly) {
 }
 
 TEST(ClockAbove, StrictUnsignedComparisonWithMinutes) {
-    const int saved_colour = engine_colour;
-    const int saved_clock[2] = {clock_cs[0], clock_cs[1]};
-    engine_colour = 1;
-    clock_cs[0] = 0;
+    const int saved_clock = clock_cs;
     const struct {
         int clock, factor, want;
     } cases[] = {
         {24000, 4, 0}, {24001, 4, 1}, {0, 0, 0}, {1, 0, 1}, {6000, 1, 0}, {-1, 4, 1}, {-24000, 100, 1},
     };
     for (const auto& c : cases) {
-        clock_cs[1] = c.clock;
+        clock_cs = c.clock;
         EXPECT_EQ(clock_above(c.factor), c.want) << c.clock << " " << c.factor;
     }
-    clock_cs[1] = 24001;
+    clock_cs = 24001;
     EXPECT_EQ(clock_above(4), clock_is_long());
-    engine_colour = 0;
-    EXPECT_EQ(clock_above(4), 0);
-    engine_colour = saved_colour;
-    clock_cs[0] = saved_clock[0];
-    clock_cs[1] = saved_clock[1];
+    clock_cs = saved_clock;
 }
 
 namespace {

@@ -23,7 +23,7 @@ inline void reset_time_allocation() {
     time_model = {24, 0, 0, 0, 0};
     model_clock_s = 3600;
     ctl_clock = 0;
-    clock_cs[0] = clock_cs[1] = 0;
+    clock_cs = 0;
     clock_moves_after = 0;
 }
 
@@ -45,6 +45,7 @@ inline void reset_command_state() {
     ctl_ponder = ctl_post = ctl_book = 1;
     edit_colour = 0;
     engine_colour = 0;
+    engine_side = BLK;
     st_seconds = 600;
     time_budget = 0;
     move_start_cs = ponder_stop_cs = 0;

@@ -87,7 +87,7 @@ protected:
     }
 
     static void reset_driver_state() {
-        clock_cs[0] = clock_cs[1] = 0;
+        clock_cs = 0;
         ctl_clock = 0;
         keep_book_count = 0;
         std::memset(best_pv, 0, sizeof best_pv);
@@ -196,8 +196,7 @@ TEST_F(Driver, PondersOnlyOnALegalOrdinaryReplyWithTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ctl_ponder = c.ponder;
-        clock_cs[engine_colour] = c.clock;
-        clock_cs[1 - engine_colour] = 90000;  // the opponent's clock does not count
+        clock_cs = c.clock;
         EXPECT_EQ(ponder_on_reply(c.word), c.expected);
     }
 }
@@ -352,7 +351,7 @@ TEST_F(Driver, HardLimitEndsTheMoveBeforeDepthFive) {
         clear_log("flow.1");
         use_fake_clock(10);
         ctl_clock = 1;
-        clock_cs[engine_colour] = c.clock;
+        clock_cs = c.clock;
         time_budget = c.budget;
         move_start_cs = fake_ms / 10;
         post_after_own_move("force");
@@ -425,7 +424,7 @@ TEST_F(Driver, PonderSearchRunsPastTheHardLimit) {
     set_up("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     use_fake_clock(10);
     ctl_clock = 1;
-    clock_cs[engine_colour] = 30000;
+    clock_cs = 30000;
     time_budget = 10;
     move_start_cs = fake_ms / 10;
     force_posted = false;
@@ -560,7 +559,7 @@ protected:
         set_up("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
         for (const auto& u : used)
             for (int d = u.first; d < 32; ++d) used_cs_at_depth[d] = u.second;
-        clock_cs[WHT] = clock_cs[BLK] = clock;
+        clock_cs = clock;
         time_budget = budget;
         move_start_cs = MOVE_START_CS;
         clear_log("flow.1");
@@ -642,7 +641,7 @@ protected:
         check_input_hook = check_input;
         speed_index = 1000;  // the poll reads the clock every 100 quiescence nodes
         ctl_clock = 1;
-        clock_cs[engine_colour] = 30000;
+        clock_cs = 30000;
         time_budget = 100;
         move_start_cs = time_ms() / 10;
     }

@@ -141,7 +141,8 @@ TEST_F(TimeAllocation, BudgetFromTheStateEachCaseNames) {
 
 // "time" tells the clock poll how many moves the clock must still pay for
 // before the control refills it: with moves per period those left after
-// this one (counted as the budget counts them), else none.
+// this one (counted as the budget counts them), else none. The engine is to
+// move at each ply.
 TEST_F(TimeAllocation, TimeCountsTheMovesLeftToTheControl) {
     const struct {
         const char* level;
@@ -157,6 +158,7 @@ TEST_F(TimeAllocation, TimeCountsTheMovesLeftToTheControl) {
         clock_moves_after = -1;
         run(c.level);
         game_ply = c.game_ply;
+        pos.root_stm = engine_side = c.game_ply % 2;
         run("time 30000");
         EXPECT_EQ(clock_moves_after, c.after);
     }
@@ -195,10 +197,13 @@ TEST_F(TimeAllocation, BudgetIsForTheMoveToComeWhateverTheDriverDoes) {
                              std::to_string(mv.move) + ", " + state_names[state]);
                 reset_time_values();
                 ctl_game_start = 0;
-                run(white != 0 ? "white" : "black");
+                // As xboard names the engine's colour before "time".
+                run(white != 0 ? "black" : "white");
                 run(mv.level);
                 const int plies_before = 2 * (mv.move - 1) + (white != 0 ? 0 : 1);
                 game_ply = state == WAITING ? plies_before - 1 : plies_before;
+                const int engine = white != 0 ? WHT : BLK;
+                pos.root_stm = state == WAITING ? 1 - engine : engine;
                 moves_out_of_book = mv.m;
                 type1_refit = 1;
                 prev_budget = 3000;
@@ -209,6 +214,56 @@ TEST_F(TimeAllocation, BudgetIsForTheMoveToComeWhateverTheDriverDoes) {
                 EXPECT_EQ(clock_moves_after, mv.after);
                 ctl_waiting = 0;
                 ctl_pondering.store(0);
+            }
+        }
+    }
+}
+
+// A take-back does not change whose move "time" budgets: after "remove"
+// (the engine idle) or two "undo" in force mode the opponent is to move, and
+// the budget is that of the engine's next move, as when the engine waits for
+// the opponent's move in the same position. The moves are knights' moves
+// to and fro, played in force mode as the interface replays a game.
+TEST_F(TimeAllocation, BudgetAfterATakeBackIsForTheEnginesNextMove) {
+    const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    const struct {
+        int move;  // the engine's next move, counted from 1
+        int budget;
+        int after;  // clock_moves_after
+    } moves[] = {{39, 17500, 1}, {40, 15000, 0}, {41, 1012, 39}, {42, 1038, 38}};
+    for (const auto& mv : moves) {
+        for (const int white : {1, 0}) {
+            for (const char* take_back : {"remove", "undo"}) {
+                SCOPED_TRACE(std::string(white != 0 ? "White's move " : "Black's move ") + std::to_string(mv.move) +
+                             ", " + take_back);
+                reset_flags();
+                new_game();
+                reset_time_values();
+                ctl_game_start = 0;
+                ctl_xboard.store(1);
+                run("new");
+                run(white != 0 ? "black" : "white");
+                run("level 40 5 0");
+                run("force");
+                // Up to and with the engine's move `move`.
+                const int engine_ply = 2 * (mv.move - 1) + (white != 0 ? 0 : 1);
+                for (int ply = 0; ply <= engine_ply; ++ply) run(shuffle[ply % 4]);
+                ASSERT_EQ(game_ply, engine_ply + 1);
+                if (std::string(take_back) == "remove") {
+                    ctl_force = 0;  // the engine played its moves itself and idles
+                    run("remove");
+                } else {
+                    run("undo");
+                    run("undo");
+                }
+                // Back before the opponent's move that the engine answers with `move`.
+                ASSERT_EQ(game_ply, engine_ply - 1);
+                moves_out_of_book = mv.move;
+                type1_refit = 1;
+                prev_budget = 3000;
+                run("time 30000");
+                EXPECT_EQ(time_budget, mv.budget);
+                EXPECT_EQ(clock_moves_after, mv.after);
             }
         }
     }
@@ -309,8 +364,8 @@ TEST_F(TimeAllocation, LevelAndTimeLines) {
     EXPECT_EQ(stamped("stdout.1"), "@Xboard : time 30000\n@Liczba sekund na kolejny ruch: 21474836 0 3 2 ");
 }
 
-// The clock lands in the engine's slot (a negative one as 0) and counts
-// from then on; a ponder search keeps its start, a search on the engine's
+// The clock is the last "time" whatever colour command came before it (a
+// negative one as 0) and counts from then on; a ponder search keeps its start, a search on the engine's
 // own move restarts it.
 TEST_F(TimeAllocation, TimeSetsTheClockAndTheMoveStart) {
     run("level 0 5 0");
@@ -319,20 +374,19 @@ TEST_F(TimeAllocation, TimeSetsTheClockAndTheMoveStart) {
         int pondering;
         int thinking;
         const char* time;
-        int slot;
         int clock;
         int64_t start;
     } cases[] = {
-        {"white", 0, 0, "time 30000", 1, 30000, 12345},
-        {"black", 0, 0, "time 29000", 0, 29000, 12345},
-        {"black", 1, 0, "time 28000", 0, 28000, 500},
-        {"white", 0, 1, "time 27000", 1, 27000, 12345},
-        {"white", 0, 0, "time -150", 1, 0, 12345},
+        {"white", 0, 0, "time 30000", 30000, 12345},
+        {"black", 0, 0, "time 29000", 29000, 12345},
+        {"black", 1, 0, "time 28000", 28000, 500},
+        {"white", 0, 1, "time 27000", 27000, 12345},
+        {"white", 0, 0, "time -150", 0, 12345},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         run(c.colour);
-        clock_cs[0] = clock_cs[1] = 7;
+        clock_cs = 7;
         ctl_clock = 0;
         move_start_cs = 500;
         fixed_ms = 123459;
@@ -340,8 +394,8 @@ TEST_F(TimeAllocation, TimeSetsTheClockAndTheMoveStart) {
         ctl_thinking = c.thinking;
         run(c.time);
         EXPECT_EQ(command_is_pending(), 0);
-        EXPECT_EQ(clock_cs[c.slot], c.clock);
-        EXPECT_EQ(clock_cs[1 - c.slot], 7);
+        EXPECT_EQ(clock_cs, c.clock);
+        EXPECT_EQ(clock_is_long(), c.clock > 24000 ? 1 : 0);
         EXPECT_EQ(ctl_clock, 1);
         EXPECT_EQ(move_start_cs, c.start);
         // The floor of 200, cut to a thirtieth of an empty clock.

@@ -422,8 +422,7 @@ TEST_F(RootSearch, TimeExtensionCases) {
         ctl_thinking = c.pondering ? 0 : 1;
         iter_depth = c.iteration;
         ctl_clock = c.clock;
-        engine_colour = 0;
-        clock_cs[0] = c.engine_clock_cs;
+        clock_cs = c.engine_clock_cs;
         prev_score_neg = c.prev;
         prev_score_neg2 = c.prev2;
         pos.flags = c.endgame ? (flags & ~F_PHASE) | F_endgame : flags;
@@ -573,7 +572,7 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
         SCOPED_TRACE(c.what);
         ctl_xboard = c.xboard;
         ctl_clock = c.clock;
-        clock_cs[engine_colour] = c.clock_cs;
+        clock_cs = c.clock_cs;
         clock_moves_after = c.after;
         ctl_thinking = c.thinking;
         last_depth = c.last;
@@ -585,7 +584,7 @@ TEST_F(RootSearch, ClockPollStopsOnlyWhenTheMoveTimeIsUsed) {
     }
     st_seconds = 600;
     time_budget = 0;
-    clock_cs[engine_colour] = 0;
+    clock_cs = 0;
     clock_moves_after = 0;
 }
 

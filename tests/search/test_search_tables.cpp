@@ -413,16 +413,13 @@ TEST(Extensions, MaterialSwingClass) {
 
 TEST(SearchControl, ClockIsLongAbove24000) {
     EXPECT_EQ(st_seconds, 600);
-    clock_cs[0] = 100000;
-    engine_colour = 1;
-    clock_cs[1] = 24000;
+    clock_cs = 24000;
     EXPECT_EQ(clock_is_long(), 0);
-    clock_cs[1] = 24001;
+    clock_cs = 24001;
     EXPECT_EQ(clock_is_long(), 1);
-    clock_cs[1] = -5;  // an overdrawn clock is not a long one
+    clock_cs = -5;  // an overdrawn clock is not a long one
     EXPECT_EQ(clock_is_long(), 0);
-    engine_colour = 0;
-    EXPECT_EQ(clock_is_long(), 1);
+    clock_cs = 0;
 }
 
 }  // namespace

@@ -98,4 +98,50 @@ TEST(Session, TimeWhileWaitingBudgetsTheMoveToCome) {
     EXPECT_EQ(s.error_output(), "");
 }
 
+// xboard names the engine's colour around "time" as it pleases: to start an
+// engine on White it sends "black", "time", "otim", "white", "go". Whatever
+// the order, the move gets the clock's budget (1 s of 300 at 400 moves a
+// period), runs past depth 4 (the hard limit reads the clock "time" gave,
+// not an empty one) and ponders after the move (the clock is long): in a
+// fresh process and in the game after.
+TEST(Session, ClockIsTheLastTimeWhateverTheColourCommandsAround) {
+    const struct {
+        const char* order;
+        std::vector<const char*> lines;
+    } orders[] = {
+        {"colour after time", {"computer", "black", "time 30000", "otim 30000", "white", "go"}},
+        {"colour before time", {"computer", "black", "white", "time 30000", "otim 30000", "go"}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.order);
+        engine_session s(VARNOTH_BIN);
+        ASSERT_TRUE(s.started());
+        for (const char* line : {"xboard", "protover 2"}) s.send(line);
+        ASSERT_TRUE(s.expect_line("feature .*"));
+        for (const int game : {1, 2}) {
+            SCOPED_TRACE(game);
+            const size_t flow_before = s.log("flow.1").size();
+            const size_t stdout_before = s.log("stdout.1").size();
+            for (const char* line : {"new", "nopost", "level 400 5 0"}) s.send(line);
+            for (const char* line : o.lines) s.send(line);
+            ASSERT_TRUE(s.expect_line("move .*"));
+            ASSERT_TRUE(s.wait_for_log("flow.1", [&](const std::string& flow) {
+                return flow.find("pondering", flow_before) != std::string::npos;
+            }));
+            // The move's search, up to where the ponder search would start.
+            std::string flow = s.log("flow.1").substr(flow_before);
+            flow = flow.substr(0, flow.find('\n', flow.find("pondering")) + 1);
+            EXPECT_EQ(count_in(flow, "       zapisano PV  5\n"), 1) << flow;
+            EXPECT_EQ(count_in(flow, "       rozpoczynam pondering ("), 1) << flow;
+            const std::string out = s.log("stdout.1").substr(stdout_before);
+            EXPECT_EQ(count_in(out, "Liczba sekund na kolejny ruch: 1 400 0 0 "), 1) << out;
+            s.send("force");
+            ASSERT_TRUE(s.expect_quiet());
+        }
+        s.close_input();
+        EXPECT_EQ(s.wait_exit(2000), 0);
+        EXPECT_EQ(s.error_output(), "");
+    }
+}
+
 }  // namespace test_time_sessions
