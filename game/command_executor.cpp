@@ -25,6 +25,7 @@
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
 #include "game/edit_position.h"
+#include "game/input_thread.h"
 #include "game/game_record.h"
 #include "game/root_setup.h"
 #include "game/self_test_scripts.h"
@@ -314,8 +315,16 @@ command_end run_command(int code) {
 
 }  // namespace
 
-void check_input() {
-    if (command_is_pending() == 0 || command_run != 0) return;
+namespace {
+
+// The longest one look at the input goes on taking lines that keep coming:
+// a flood of them must not hold a search, and its clock, for long.
+constexpr int64_t DRAIN_LIMIT_MS = 100;
+
+// Runs the entry that waits, if one does and has not run yet; true when it
+// ran and left the slot free.
+bool run_waiting_entry() {
+    if (command_is_pending() == 0 || command_run != 0) return false;
     command_run = 1;
     kept_change = 0;
     log_stdout("Xboard : ", 1);
@@ -327,6 +336,22 @@ void check_input() {
     }
     log_stdout(command_text, 0);
     execute_command();
+    return command_is_pending() == 0;
+}
+
+}  // namespace
+
+// Every line already on its way is taken at this look, not one a look: the
+// searches look only every 200 ms, and "time", "otim" and the move that
+// xboard sends together would reach a pondering engine 400 ms late. A kept
+// entry (a command that stops the driver) ends the look.
+void check_input() {
+    const int64_t start = time_ms();
+    while (run_waiting_entry() && input_line_waiting()) {
+        const int64_t left = DRAIN_LIMIT_MS - (time_ms() - start);
+        if (left <= 0) break;
+        wait_for_next_entry(input_line_waiting, static_cast<int>(left));
+    }
 }
 
 void execute_command() {

@@ -33,7 +33,9 @@ extern int ctl_book;                        // the book is asked (initial 1)
 extern int64_t (*command_clock_ms)();
 
 // When an entry is pending and has not run yet: "Xboard : " (stamped) and
-// command_text, which gains its "\n", to stdout.1, then execute_command.
+// command_text, which gains its "\n", to stdout.1, then execute_command;
+// then, while the slot is free and the input thread has a further line on
+// its way, waits for it and runs it likewise, for at most 100 ms in all.
 void check_input();
 
 // Runs the entry by command_code, command_args, command_move and

@@ -68,6 +68,16 @@ void wait_for_entry(int ms) {
                           [] { return command_is_pending() != 0 && command_run == 0; });
 }
 
+void wait_for_next_entry(bool (*more)(), int ms) {
+    std::unique_lock<std::mutex> hold(wake_mutex);
+    slot_changed.wait_for(hold, std::chrono::milliseconds(ms),
+                          [more] { return (command_is_pending() != 0 && command_run == 0) || !more(); });
+}
+
+void wake_entry_waiters() {
+    wake_waiters();
+}
+
 int kept_command_pending() {
     return command_is_pending() != 0 && command_run != 0 ? 1 : 0;
 }

@@ -102,6 +102,12 @@ int kept_command_pending();
 // clock lost games on time.
 void wait_for_entry(int ms);
 
+// Waits, at most `ms` milliseconds, until an entry not yet run is posted or
+// `more` says that no further line is on its way. Whoever changes what `more`
+// reads calls wake_entry_waiters afterwards.
+void wait_for_next_entry(bool (*more)(), int ms);
+void wake_entry_waiters();
+
 // Takes a "go" the executor has run or posted: clears command_pending and
 // returns 1; otherwise 0 and nothing changes.
 int take_go_command();

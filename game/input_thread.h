@@ -1,9 +1,10 @@
 #pragma once
 // The input thread: reads the interface's commands so that the search can go
-// on while a line is on its way. It waits while the mailbox slot is taken,
-// reads one line, logs it to stdin.1 and posts it through the pre-parser
-// (game/command_parser.h). At the end of standard input, or on a read error,
-// it posts "quit" and stops reading.
+// on while a line is on its way. It reads a line, logs it to stdin.1 and
+// posts it through the pre-parser (game/command_parser.h), waiting while the
+// mailbox slot is taken; it reads one line ahead, so that a line that came
+// behind others is posted as soon as the slot is freed. At the end of
+// standard input, or on a read error, it posts "quit" and stops reading.
 //
 // The thread owns standard input; it never touches pos.
 #include <cstddef>
@@ -23,6 +24,11 @@ void start_input_thread();
 
 // The thread's body.
 void input_thread();
+
+// A line is on its way to the mailbox: the thread has begun reading it or
+// holds it, or standard input has bytes it has not read yet. False when the
+// thread does not run. The executor takes every such line at one look.
+bool input_line_waiting();
 
 // Reads one line from `in` to its end, however long, into `line` (of
 // INPUT_LINE_SIZE bytes) and drops its last character, the line end (at the

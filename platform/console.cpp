@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +55,19 @@ char* read_line_from(FILE* in, char* buf, int size, size_t* length) {
     }
     if (length != nullptr) *length = n;
     return buf;
+}
+
+bool wait_for_input(FILE* in) {
+    const int c = getc(in);
+    if (c == EOF) return false;
+    return ungetc(c, in) != EOF;
+}
+
+bool stdin_available() {
+    pollfd p{};
+    p.fd = STDIN_FILENO;
+    p.events = POLLIN;
+    return poll(&p, 1, 0) > 0;
 }
 
 namespace {

@@ -28,6 +28,15 @@ char* read_line(char* buf, int size, size_t* length = nullptr);
 // The same from any stream.
 char* read_line_from(FILE* in, char* buf, int size, size_t* length = nullptr);
 
+// Waits until `in` has a character to read or ends, without taking it:
+// false at the end of input or on a read error.
+bool wait_for_input(FILE* in);
+
+// Standard input has bytes that nobody has read yet (the stream must be
+// unbuffered: its own buffer is not seen), or its end is there to read.
+// Does not wait.
+bool stdin_available();
+
 // Writes the text to standard output and flushes it, under the output lock.
 // Neither writer changes errno: a message written before its trace (a closed
 // or full standard error) must not replace the cause the trace reports.

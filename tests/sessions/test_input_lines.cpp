@@ -2,9 +2,12 @@
 // however long it is, and gives at most one command; a command keeps what it
 // needs of a long line, and a line no command can use gets the error line.
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/sessions/session.h"
+#include "tests/temp_files.h"
 
 namespace test_input_lines {
 
@@ -96,6 +99,71 @@ TEST(Session, LoadTakesAFenWithEveryFieldWhole) {
     EXPECT_TRUE(expect_clean_until(s, "Illegal move:e5e4"));
     EXPECT_EQ(count_in(s.log("stdin.1", "@"), "@" + load + "\n\n\n"), 1);
 
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(2000), 0);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+namespace {
+
+// The times of day, in milliseconds, at which stdout.1 logs the commands
+// run from `from` on whose text begins with `word`.
+std::vector<int64_t> run_times(const engine_session& s, size_t from, const std::string& word) {
+    const std::string text = read_file(s.dir() + "/stdout.1").substr(from);
+    const std::regex entry("===> ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) <===\nXboard : " + word);
+    std::vector<int64_t> times;
+    for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
+        const auto& m = *it;
+        times.push_back(((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 1000 +
+                        std::stoll(m[4]));
+    }
+    return times;
+}
+
+}  // namespace
+
+// Lines sent together while a search runs are all taken at the search's
+// next look at the input, not one a look 200 ms apart: 20 lines and "force"
+// reach a thinking and a pondering engine at once, and "force" stops it.
+TEST(Session, LinesBehindOthersAreTakenAtOneLook) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"xboard", "protover 2"}) s.send(line);
+    ASSERT_TRUE(s.expect_line("feature .*"));
+    std::string burst;
+    for (int i = 0; i < 20; ++i) burst += "otim " + std::to_string(30000 - i) + "\n";
+    burst += "force\n";
+    const struct {
+        const char* state;
+        std::vector<const char*> lines;
+        const char* started;  // flow.1 says the search runs
+    } states[] = {
+        {"thinking", {"new", "nopost", "level 40 60 0", "time 360000", "go"}, "       zapisano PV  5\n"},
+        {"pondering", {"new", "nopost", "level 400 5 0", "time 30000", "go"}, "       rozpoczynam pondering ("},
+    };
+    for (const auto& st : states) {
+        SCOPED_TRACE(st.state);
+        const size_t stdout_from = read_file(s.dir() + "/stdout.1").size();
+        const size_t flow_from = read_file(s.dir() + "/flow.1").size();
+        for (const char* line : st.lines) s.send(line);
+        ASSERT_TRUE(s.wait_for_log("flow.1", [&](const std::string& flow) {
+            return flow.find(st.started, flow_from) != std::string::npos;
+        }));
+        if (std::string(st.state) == "pondering") {
+            ASSERT_TRUE(s.expect_line("move .*"));
+        }
+        s.send_raw(burst);
+        ASSERT_TRUE(s.wait_for_log("stdout.1", [&](const std::string&) {
+            return run_times(s, stdout_from, "force").size() == 1;
+        }));
+        const std::vector<int64_t> otim = run_times(s, stdout_from, "otim");
+        const std::vector<int64_t> force = run_times(s, stdout_from, "force");
+        ASSERT_EQ(otim.size(), 20u);
+        ASSERT_EQ(force.size(), 1u);
+        // One look, or a few in a slow build; one a look would take 4 s.
+        EXPECT_LT(force[0] - otim[0], 1500);
+        ASSERT_TRUE(s.expect_quiet());
+    }
     s.close_input();
     EXPECT_EQ(s.wait_exit(2000), 0);
     EXPECT_EQ(s.error_output(), "");
