@@ -66,7 +66,7 @@ public:
     // No output line arrives for the time.
     ::testing::AssertionResult expect_no_line(int ms);
     // Everything sent so far was dealt with and answered nothing: sends
-    // "hint" and expects its reply as the next line (the input thread reads
+    // "hint" and expects its reply as the next line (the input thread posts
     // a line only once the previous entry is done; not for edit mode).
     ::testing::AssertionResult expect_quiet();
     // The move is taken without a reply and changed the board: the same
