@@ -25,8 +25,8 @@ void start_input_thread();
 void input_thread();
 
 // Reads one line from `in` to its end, however long, into `line` (of
-// INPUT_LINE_SIZE bytes) and drops its last character, the line end (at the
-// end of input without one, the line's last character). A line longer than
+// INPUT_LINE_SIZE bytes) and drops its line end; the input's last line may
+// have none, or only a carriage return, and is kept whole. A line longer than
 // COMMAND_LINE_ROOM characters keeps that many and sets *cut; the rest of it
 // is read and dropped, so it can never be taken for a line of its own.
 // False at the end of input or on a read error.
