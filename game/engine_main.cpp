@@ -60,6 +60,9 @@ void report_book_failure(const std::string& what, int cause) {
 }  // namespace
 
 int engine_main(int argc, char** argv) {
+    // First of all: an interface may interrupt the engine while it starts,
+    // and the start takes more than a second (the speed index).
+    ignore_interrupt_unless_terminal();
     rt_srand(seconds_now());
     init_tables();
     init_eval_tables();

@@ -75,6 +75,5 @@ void input_thread() {
 
 void start_input_thread() {
     set_std_streams_unbuffered();
-    ignore_interrupt_unless_terminal();
     if (!start_thread(input_thread)) post_end_of_input();
 }

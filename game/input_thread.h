@@ -15,10 +15,8 @@
 // characters ("\r\n") and the zero.
 constexpr size_t INPUT_LINE_SIZE = COMMAND_LINE_ROOM + 3;
 
-// Standard output, then standard input, unbuffered; SIGINT ignored unless
-// standard input is a terminal (xboard interrupts a pondering engine before
-// each move); then the thread. When the system refuses a thread the engine
-// ends as at the end of input.
+// Standard output, then standard input, unbuffered; then the thread. When
+// the system refuses a thread the engine ends as at the end of input.
 void start_input_thread();
 
 // The thread's body.
