@@ -88,11 +88,20 @@ int count_child(FILE* dat, int32_t first, int32_t result, const char* read_trace
 
 }  // namespace
 
-int add_pgn_file() {
+int add_pgn_file(const char** why) {
+    if (why != nullptr) *why = nullptr;
     char* text = nullptr;
-    if (pgn_file == nullptr || load_pgn_file(pgn_file, &text) != 0) return fail("add_pgn_file() 01\n");
+    if (pgn_file == nullptr || load_pgn_file(pgn_file, &text, why) != 0) return fail("add_pgn_file() 01\n");
+    // Nothing to import: the same as an empty file, though the file could be
+    // read.
+    if (!pgn_holds_game(text)) {
+        free(text);
+        errno = 0;
+        if (why != nullptr) *why = PGN_NO_GAME;
+        return -1;
+    }
     book_position p;
-    const int result = parse_pgn_file(p, text);
+    const int result = parse_pgn_file(p, text, why);
     const int cause = errno;
     free(text);
     errno = cause;

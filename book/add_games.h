@@ -26,8 +26,11 @@
 
 // Reads pgn_file (game/command_line.h) and imports its games. 0, or -1
 // after "add_pgn_file() 01" (the file could not be read) or "02" (the
-// import ended on a failure), with errno left at the failure's cause.
-int add_pgn_file();
+// import ended on a failure), with errno left at the failure's cause, and
+// -1 without a trace when the file holds no game (nothing to import, as an
+// empty file). When no system call failed, errno is 0 and *why, when given,
+// says why in words (book/pgn_import.h); else *why is null.
+int add_pgn_file(const char** why = nullptr);
 
 // Records the move (coordinate text) made on p, the position whose first
 // record cur_dat holds, for a game of the result (1, -1, 0): the move joins

@@ -15,6 +15,7 @@
 #include "book/book_probe.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -244,6 +245,9 @@ int receive_result_request() {
 }  // namespace
 
 int opening_request(int code, void* arg) {
+    // The request runs among the engine's other calls: a trace of its own
+    // names the cause its own failed call left, or none, never a left-over.
+    errno = 0;
     switch (code) {
     case OPN_MAKE_MOVE: return make_move_request(static_cast<const char*>(arg));
     case OPN_NEXT_MOVE: return next_move_request(static_cast<char*>(arg));

@@ -26,6 +26,8 @@
 //
 // Failures write their trace through log_error with a time stamp; the
 // warnings 13 to 17 ("warning : ...") only say the book has no move here.
+// Each request clears errno first, so that a trace names the cause of the
+// request's own failed call, or none (platform/log_files.h).
 #include <cstdint>
 
 #include "book/book_position.h"

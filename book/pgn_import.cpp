@@ -20,7 +20,19 @@
 
 pgn_move_hook_fn pgn_move_hook = nullptr;
 
+const char* const PGN_NO_GAME = "No game in the file";
+const char* const PGN_NOT_REGULAR = "Not a regular file";
+const char* const PGN_NO_MOVETEXT = "A result tag without moves after it";
+
 namespace {
+
+// Games are found by their result tags.
+const char* const RESULT_TAG = "[Result";
+
+// Hands the reason out when the caller asked for it.
+void tell_why(const char** why, const char* reason) {
+    if (why != nullptr) *why = reason;
+}
 
 // The fragment of a skipped game written to the error log: a newline, this
 // many characters of the game, a newline.
@@ -157,17 +169,25 @@ void report_skip(const pgn_cursor& c, game_end why) {
 
 }  // namespace
 
-int load_pgn_file(const char* name, char** text) {
+int load_pgn_file(const char* name, char** text, const char** why) {
     *text = nullptr;
+    tell_why(why, nullptr);
     bool not_regular = false;
     FILE* f = open_regular_file(name, &not_regular);
     if (f == nullptr) {
+        if (not_regular && errno == 0) tell_why(why, PGN_NOT_REGULAR);
         log_error_keep(not_regular ? "load_pgn_file() 02\n" : "load_pgn_file() 01\n", 1);
         return -1;
     }
     int64_t size = 0;
     char* buf = nullptr;
-    bool ok = book_file_size(f, &size) && size > 0 && static_cast<uint64_t>(size) < SIZE_MAX - 10 && book_seek(f, 0);
+    bool ok = book_file_size(f, &size);
+    if (ok && size == 0) {
+        ok = false;
+        errno = 0;
+        tell_why(why, PGN_NO_GAME);
+    }
+    ok = ok && static_cast<uint64_t>(size) < SIZE_MAX - 10 && book_seek(f, 0);
     if (ok) {
         buf = static_cast<char*>(calloc(static_cast<size_t>(size) + 10, 1));
         ok = buf != nullptr;
@@ -185,10 +205,15 @@ int load_pgn_file(const char* name, char** text) {
     return 0;
 }
 
-int parse_pgn_file(book_position& p, const char* text) {
+bool pgn_holds_game(const char* text) {
+    return strstr(text, RESULT_TAG) != nullptr;
+}
+
+int parse_pgn_file(book_position& p, const char* text, const char** why) {
+    tell_why(why, nullptr);
     pgn_cursor c = {text + strlen(text), text, text, 0, VALIDATION, 0, 0};
     for (;;) {
-        const char* tag = strstr(c.at, "[Result");
+        const char* tag = strstr(c.at, RESULT_TAG);
         if (tag == nullptr) return 0;
         if (c.pass == VALIDATION) ++c.game;
         char line[40];
@@ -198,8 +223,10 @@ int parse_pgn_file(book_position& p, const char* text) {
 
         const char* result = result_text(tag);
         c.result = game_result(result);
-        const char* first = strstr(tag + strlen("[Result"), "1.");
+        const char* first = strstr(tag + strlen(RESULT_TAG), "1.");
         if (first == nullptr) {
+            errno = 0;
+            tell_why(why, PGN_NO_MOVETEXT);
             log_error_keep("parse_pgn_file() 01\n", 1);
             return -1;
         }

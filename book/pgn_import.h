@@ -28,19 +28,31 @@
 // Entries the index tail may hold before the importer sorts the index.
 constexpr int32_t PGN_SORT_THRESHOLD = 25000;
 
+// Why an import failed or found nothing to do, when no system call failed
+// (errno is 0 then), in the style of the system's own texts: for the line
+// on standard error.
+extern const char* const PGN_NO_GAME;       // empty, or no result tag
+extern const char* const PGN_NOT_REGULAR;   // a FIFO, device or socket
+extern const char* const PGN_NO_MOVETEXT;   // a result tag without "1." after it
+
 // Reads the whole file into a new zero-terminated text (the file's size
 // plus 10 zero bytes), which the caller frees with free(). 0, or -1 with
 // "load_pgn_file() 01" (cannot be opened) or "02" (not a regular file, or
 // its size, positioning, allocation or exact-length read failed; also an
-// empty file).
-int load_pgn_file(const char* name, char** text);
+// empty file), errno at the failed call's cause. *why, when given, gets
+// PGN_NOT_REGULAR or PGN_NO_GAME for the refusals no system call caused.
+int load_pgn_file(const char* name, char** text, const char** why = nullptr);
+
+// The text holds a game: a result tag, where the import looks for games.
+bool pgn_holds_game(const char* text);
 
 // Imports the games of the text into the open book, working on p. 0 when the
 // text holds no further result tag; -1 when a result tag has no "1." after
-// it (trace 01), a walk failed (02 White's move, 03 Black's) or the sort or
-// the reload of the root failed (04, 05). A game whose move cannot be
-// resolved or made is skipped, never the import.
-int parse_pgn_file(book_position& p, const char* text);
+// it (trace 01, no cause; *why, when given, gets PGN_NO_MOVETEXT), a walk
+// failed (02 White's move, 03 Black's) or the sort or the reload of the root
+// failed (04, 05). A game whose move cannot be resolved or made is skipped,
+// never the import.
+int parse_pgn_file(book_position& p, const char* text, const char** why = nullptr);
 
 // Test hook: when set, called in the validation pass after each move made on
 // the book position, with the game number, the move's coordinate text and

@@ -39,9 +39,11 @@ std::string cause_text(int cause) {
 }
 
 // A failure of the book, on standard error, for users who cannot read
-// err.1 (or when the log folder cannot be written either).
-void report_book_failure(const std::string& what, int cause) {
-    write_stderr(("\n====>" + what + cause_text(cause) + "\n").c_str());
+// err.1 (or when the log folder cannot be written either): the system's
+// reason, or when no system call failed the engine's own, when it has one.
+void report_book_failure(const std::string& what, int cause, const char* why = nullptr) {
+    const std::string reason = cause == 0 && why != nullptr ? std::string(": ") + why : cause_text(cause);
+    write_stderr(("\n====>" + what + reason + "\n").c_str());
 }
 
 [[noreturn]] void main_loop() {
@@ -60,6 +62,9 @@ void report_book_failure(const std::string& what, int cause) {
 }  // namespace
 
 int engine_main(int argc, char** argv) {
+    // First of all: an interface may interrupt the engine while it starts,
+    // and the start takes more than a second (the speed index).
+    ignore_interrupt_unless_terminal();
     rt_srand(seconds_now());
     init_tables();
     init_eval_tables();
@@ -93,13 +98,14 @@ int engine_main(int argc, char** argv) {
 
     if (add_pgn_mode != 0) {
         errno = 0;
-        const int added = add_pgn_file();
+        const char* why = nullptr;
+        const int added = add_pgn_file(&why);
         const int cause = errno;
         close_opening();
         if (added != 0) {
             report_book_failure("Adding \"" + std::string(pgn_file != nullptr ? pgn_file : "") +
                                     "\" to the opening book failed",
-                                cause);
+                                cause, why);
             return EXIT_MAINTENANCE_FAILED;
         }
         return EXIT_DONE;

@@ -56,9 +56,11 @@ bool read_input_line(FILE* in, char* line, bool* cut) {
     // A line that filled the buffer has no line end in it to drop.
     *cut = length > INPUT_LINE_SIZE - 1;
     if (!*cut) {
-        const size_t n = strlen(line);
-        if (n > 0) line[n - 1] = '\0';
-        *cut = n > COMMAND_LINE_ROOM + 1;
+        size_t n = strlen(line);
+        // The input's last line may end without a line end, or with only
+        // the carriage return of a CRLF whose LF never came.
+        if (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+        *cut = n > COMMAND_LINE_ROOM;
     }
     if (*cut) line[COMMAND_LINE_ROOM] = '\0';
     return true;
@@ -96,6 +98,5 @@ void input_thread() {
 
 void start_input_thread() {
     set_std_streams_unbuffered();
-    ignore_interrupt_unless_terminal();
     if (!start_thread(input_thread)) post_end_of_input();
 }

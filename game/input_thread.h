@@ -16,10 +16,8 @@
 // characters ("\r\n") and the zero.
 constexpr size_t INPUT_LINE_SIZE = COMMAND_LINE_ROOM + 3;
 
-// Standard output, then standard input, unbuffered; SIGINT ignored unless
-// standard input is a terminal (xboard interrupts a pondering engine before
-// each move); then the thread. When the system refuses a thread the engine
-// ends as at the end of input.
+// Standard output, then standard input, unbuffered; then the thread. When
+// the system refuses a thread the engine ends as at the end of input.
 void start_input_thread();
 
 // The thread's body.
@@ -31,8 +29,8 @@ void input_thread();
 bool input_line_waiting();
 
 // Reads one line from `in` to its end, however long, into `line` (of
-// INPUT_LINE_SIZE bytes) and drops its last character, the line end (at the
-// end of input without one, the line's last character). A line longer than
+// INPUT_LINE_SIZE bytes) and drops its line end; the input's last line may
+// have none, or only a carriage return, and is kept whole. A line longer than
 // COMMAND_LINE_ROOM characters keeps that many and sets *cut; the rest of it
 // is read and dropped, so it can never be taken for a line of its own.
 // False at the end of input or on a read error.

@@ -25,7 +25,9 @@ void set_std_streams_unbuffered() {
 }
 
 void ignore_interrupt_unless_terminal() {
+    const int kept = errno;
     if (isatty(STDIN_FILENO) == 0) signal(SIGINT, SIG_IGN);
+    errno = kept;
 }
 
 char* read_line(char* buf, int size, size_t* length) {

@@ -12,7 +12,9 @@ void set_std_streams_unbuffered();
 
 // Ignores SIGINT when standard input is not a terminal: an interface that
 // sends it (xboard does, before it hands a pondering engine the opponent's
-// move) must not kill the engine. A console user keeps Ctrl-C.
+// move) must not kill the engine. A console user keeps Ctrl-C. Called first
+// thing at start-up. errno is left as it was: the test's answer is no
+// failure that a later trace could take for its cause.
 void ignore_interrupt_unless_terminal();
 
 // Reads one line to its end, however long it is: its first size - 1

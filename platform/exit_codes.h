@@ -11,6 +11,7 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_FAILED = 1;
 // The opening book could not be opened or created.
 constexpr int EXIT_NO_BOOK = 2;
-// A maintenance mode failed: the PGN file could not be read or its import
-// ended early (-a), or the index could not be sorted (-s).
+// A maintenance mode failed: the PGN file could not be read, holds no game
+// (nothing to import, an empty file too) or its import ended early (-a), or
+// the index could not be sorted (-s).
 constexpr int EXIT_MAINTENANCE_FAILED = 3;

@@ -14,9 +14,15 @@ int open_regular(const char* path, int flags, unsigned mode, bool* not_regular) 
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        // Of the other kinds only a directory has a system reason of its
+        // own; refusing a FIFO or a device is the engine's choice, no failed
+        // call.
+        const int cause = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
         if (not_regular != nullptr) *not_regular = true;
         close(fd);
+        errno = cause;
         return -1;
     }
     // Linux ignores O_NONBLOCK on a regular file; it is cleared all the

@@ -10,8 +10,9 @@
 // open(2) with flags (an access mode, and O_CREAT, O_APPEND, O_TRUNC as
 // wished; created files get `mode` less the umask), O_CLOEXEC added. The
 // descriptor of a regular file, or -1: with *not_regular set when the path
-// named something else (closed again at once), clear when it could not be
-// opened at all (errno tells). not_regular may be null.
+// named something else (closed again at once; errno EISDIR for a directory,
+// 0 for another kind), clear when it could not be opened at all (errno
+// tells). not_regular may be null.
 int open_regular(const char* path, int flags, unsigned mode, bool* not_regular);
 
 // Appends the n pieces to the file at path (created when missing) in one

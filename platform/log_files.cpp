@@ -92,16 +92,28 @@ void time_stamp(char* buf, size_t size) {
 
 const char* error_text(int error_number, char* buf, size_t size) {
     if (size > 0) buf[0] = '\0';
+    // The library's text for 0, "Success", would name a cause where there
+    // is none.
+    if (error_number == 0) return "";
     return strerror_r_text(strerror_r(error_number, buf, size), buf);
 }
 
-void log_error_keep(const char* text, int stamp) {
+namespace {
+
+// One err.1 entry with the text of `cause` (0: none); errno is left as it was.
+void write_error(int cause, const char* text, int stamp) {
     const int kept = errno;
     char buf[256];
-    const char* message = error_text(kept, buf, sizeof buf);
+    const char* message = error_text(cause, buf, sizeof buf);
     const char* pieces[5] = {"-- perror(): ", message, " -- ", text, " "};
     append_log("err.1", stamp, pieces, 5);
     errno = kept;
+}
+
+}  // namespace
+
+void log_error_keep(const char* text, int stamp) {
+    write_error(errno, text, stamp);
 }
 
 void log_error(const char* text, int stamp) {
@@ -121,7 +133,7 @@ void log_error_once_a_move(const char* text, int stamp) {
         }
         if (r.used < REPEATED_ERROR_SLOTS) r.slots[r.used++] = {text, 0};
     }
-    log_error(text, stamp);
+    write_error(0, text, stamp);
 }
 
 void log_repeated_errors() {
@@ -131,7 +143,7 @@ void log_repeated_errors() {
         if (taken[i].repeats == 0) continue;
         char line[512];
         snprintf(line, sizeof line, "Repeated %" PRIu64 " more times: %s", taken[i].repeats, taken[i].text);
-        log_error(line, 0);
+        write_error(0, line, 0);
     }
 }
 

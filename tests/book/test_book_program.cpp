@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
 
 #include "tests/book/book_checker.h"
 #include "tests/book/book_golden.h"
@@ -265,26 +267,46 @@ TEST_F(BookProgram, AddModeImportsAFileIntoTheBook) {
     EXPECT_EQ(check_book_files(root + "/i/idx", root + "/d/dat"), "");
 }
 
-// Files that are no PGN text: the program ends with exit code 3 and a line on
-// standard error (with the system's text when there is a system cause), the
-// new book closed and the reader's traces in the error log. The FIFO is fed
-// by a writer that gives up after a few seconds.
-TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
-    FILE* f = fopen((root + "/empty.pgn").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
+// Every -a that is no plain success ends with exit code 3 and one line on
+// standard error saying why: the system's reason when a system call failed
+// (a missing file, a directory), else the engine's own (a file that holds
+// no game, empty or not, is nothing to import; a FIFO or device is no file
+// to read whole). The new book is closed, and err.1 holds the reader's traces,
+// each naming the failed call's cause or none, never "Success". The FIFO is
+// fed by a writer that gives up after a few seconds.
+TEST_F(BookProgram, AddModeSaysWhyWhenItAddsNothing) {
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"/empty.pgn", ""},
+                                     {"/nogame.pgn", "Games of the club, 2026.\n"},
+                                     {"/cut.pgn", "[Event \"?\"]\n[Result \"1-0\"]\n"}}) {
+        FILE* f = fopen((root + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs(text, f);
+        fclose(f);
+    }
     ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    const std::string no_reason = "-- perror():  -- ";
+    const std::string not_regular = ": Not a regular file";
     const struct {
         std::string file;
-        const char* trace;
-        std::string cause;
+        std::string out;
+        std::string reason;  // after "failed" on standard error
+        std::string traces;  // err.1 without its stamps
     } cases[] = {
-        {root + "/missing.pgn", "load_pgn_file() 01\n", std::string(": ") + strerror(ENOENT)},
-        {root + "/empty.pgn", "load_pgn_file() 02\n", ""},
-        {root + "/i", "load_pgn_file() 02\n", ""},
-        {root + "/fifo", "load_pgn_file() 02\n", ""},
-        {"/dev/null", "load_pgn_file() 02\n", ""},
+        {root + "/missing.pgn", "", std::string(": ") + strerror(ENOENT),
+         std::string("-- perror(): ") + strerror(ENOENT) + " -- load_pgn_file() 01\n -- perror(): " +
+             strerror(ENOENT) + " -- add_pgn_file() 01\n "},
+        {root + "/i", "", std::string(": ") + strerror(EISDIR),
+         std::string("-- perror(): ") + strerror(EISDIR) + " -- load_pgn_file() 02\n -- perror(): " +
+             strerror(EISDIR) + " -- add_pgn_file() 01\n "},
+        {root + "/empty.pgn", "", ": No game in the file",
+         no_reason + "load_pgn_file() 02\n " + no_reason + "add_pgn_file() 01\n "},
+        {root + "/nogame.pgn", "", ": No game in the file", ""},
+        {root + "/cut.pgn", "\nParsing game 1:", ": A result tag without moves after it",
+         no_reason + "parse_pgn_file() 01\n " + no_reason + "add_pgn_file() 02\n "},
+        {root + "/fifo", "", not_regular, no_reason + "load_pgn_file() 02\n " + no_reason + "add_pgn_file() 01\n "},
+        {"/dev/null", "", not_regular, no_reason + "load_pgn_file() 02\n " + no_reason + "add_pgn_file() 01\n "},
     };
+    const std::regex stamp("===> [0-9:.]+ <===\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::filesystem::remove(root + "/i/idx");
@@ -296,13 +318,11 @@ TEST_F(BookProgram, AddModeRefusesWhatIsNoRegularFile) {
         }
         const engine_run r = run_engine(root, "-ht 1 -a " + c.file + " " + dirs(), "");
         EXPECT_EQ(r.code, 3);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "\n====>Adding \"" + c.file + "\" to the opening book failed" + c.cause + "\n");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "\n====>Adding \"" + c.file + "\" to the opening book failed" + c.reason + "\n");
         const std::string idx = read_file(root + "/i/idx");
         EXPECT_EQ(idx.substr(0, 16), golden(GOLDEN_CLOSED_HEADER, sizeof GOLDEN_CLOSED_HEADER));
-        const std::string log = read_file(root + "/l/err.1");
-        EXPECT_NE(log.find(std::string("-- ") + c.trace + " "), std::string::npos) << log;
-        EXPECT_NE(log.find("-- add_pgn_file() 01\n "), std::string::npos) << log;
+        EXPECT_EQ(std::regex_replace(read_file(root + "/l/err.1"), stamp, ""), c.traces);
     }
 }
 

@@ -336,25 +336,56 @@ TEST_F(PreParser, TokenizersCutInPlace) {
     EXPECT_EQ(split_token(&cursor, " :"), nullptr);
 }
 
+namespace {
+
+// Each line of the input as read_input_line gives it, and whether it was cut.
+std::vector<std::pair<std::string, bool>> input_lines(const std::string& input) {
+    std::vector<std::pair<std::string, bool>> lines;
+    FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    if (in == nullptr) return lines;
+    char line[INPUT_LINE_SIZE];
+    bool cut = false;
+    while (read_input_line(in, line, &cut)) lines.emplace_back(line, cut);
+    fclose(in);
+    return lines;
+}
+
+}  // namespace
+
 TEST_F(PreParser, LinesAreReadWholeAndALongOneIsCutToTheRoom) {
-    // Each line read and whether it was cut; the last character of a line
-    // without a line end goes whatever it is.
     std::string text;
     for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
     const std::string fits(COMMAND_LINE_ROOM, 'f');
-    const std::string input = text.substr(0, 150) + "\n" + text + "\n" + fits + "\r\n" + fits + "g\nshort\r\nx\n\nlast";
-    FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    ASSERT_NE(in, nullptr);
-    char line[INPUT_LINE_SIZE];
-    bool cut = false;
-    std::vector<std::pair<std::string, bool>> lines;
-    while (read_input_line(in, line, &cut)) lines.emplace_back(line, cut);
-    fclose(in);
+    const std::string input = text.substr(0, 150) + "\n" + text + "\n" + fits + "\r\n" + fits + "g\nshort\r\nx\n\n";
     const std::vector<std::pair<std::string, bool>> expected = {
         {text.substr(0, 150), false}, {text.substr(0, COMMAND_LINE_ROOM), true}, {fits, false}, {fits, true},
-        {"short", false}, {"x", false}, {"", false}, {"las", false},
+        {"short", false}, {"x", false}, {"", false},
     };
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(input_lines(input), expected);
+}
+
+// The input's last line may come without a line end: it is read whole, and a
+// lone carriage return (a CRLF cut before its LF) ends it as a line end would.
+TEST_F(PreParser, TheLastLineWithoutALineEndIsReadWhole) {
+    const std::string fits(COMMAND_LINE_ROOM, 'f');
+    const struct {
+        std::string last;
+        std::string line;
+        bool cut;
+    } cases[] = {
+        {"e7e5", "e7e5", false},
+        {"protover 2", "protover 2", false},
+        {"x", "x", false},
+        {"quit\r", "quit", false},
+        {fits, fits, false},
+        {fits + "g", fits, true},
+        {fits + "gh", fits, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last.substr(0, 20));
+        const std::vector<std::pair<std::string, bool>> expected = {{"new", false}, {c.line, c.cut}};
+        EXPECT_EQ(input_lines("new\n" + c.last), expected);
+    }
 }
 
 }  // namespace test_command_parser

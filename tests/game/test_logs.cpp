@@ -83,6 +83,8 @@ TEST_F(Logs, EachFileHasItsOwnLayout) {
     EXPECT_EQ(file("err.1"), "");
 }
 
+// The error number is the trace's cause; 0, no cause, is written as no
+// text at all (not "Success").
 TEST_F(Logs, ErrorLogCarriesTheKeptErrorTextAndClearsIt) {
     errno = ENOENT;
     log_error("open_files() 01\n", 0);
@@ -90,7 +92,7 @@ TEST_F(Logs, ErrorLogCarriesTheKeptErrorTextAndClearsIt) {
     log_error("main() 01\n", 1);  // errno is 0 now
     const std::string expected_first =
         std::string("-- perror(): ") + strerror(ENOENT) + " -- open_files() 01\n ";
-    const std::string expected_second = std::string("-- perror(): ") + strerror(0) + " -- main() 01\n ";
+    const std::string expected_second = "-- perror():  -- main() 01\n ";
     const std::string text = file("err.1");
     ASSERT_EQ(text.compare(0, expected_first.size(), expected_first), 0) << text;
     const std::string rest = text.substr(expected_first.size());
@@ -101,10 +103,11 @@ TEST_F(Logs, ErrorLogCarriesTheKeptErrorTextAndClearsIt) {
 
 // A warning a search repeats at node after node is written once a move; the
 // move's end writes how often each text came again, and the next move
-// writes it anew. Texts count apart, by their contents.
+// writes it anew. Texts count apart, by their contents. No system call
+// failed: whatever errno an earlier call left is no reason of theirs.
 TEST_F(Logs, RepeatedErrorsWrittenOnceAMoveWithTheirCounts) {
     forget_repeated_errors();
-    errno = 0;
+    errno = ENOTTY;
     const std::string limit = "Warning: limit.\n";
     const std::string same_limit = limit;  // the same text at another address
     for (int i = 0; i < 1000; ++i) {
@@ -120,7 +123,7 @@ TEST_F(Logs, RepeatedErrorsWrittenOnceAMoveWithTheirCounts) {
     for (const char* text : {"Warning: limit.\n", "Warning: other.\n", "Warning: once.\n",
                              "Repeated 1499 more times: Warning: limit.\n",
                              "Repeated 499 more times: Warning: other.\n", "Warning: limit.\n"})
-        expected += std::string("-- perror(): ") + strerror(0) + " -- " + text + " ";
+        expected += std::string("-- perror():  -- ") + text + " ";
     EXPECT_EQ(file("err.1"), expected);
 }
 

@@ -96,6 +96,20 @@ TEST(BookSession, ResultEndsTheBooksGameUntilTheNextOne) {
     EXPECT_EQ(s.wait_exit(2000), 0);
 }
 
+// The empty book made at start-up has no move for the start position. No
+// system call failed there, so the first look-up's warning names no system
+// reason: neither a left-over of an earlier call (the terminal test's
+// "Inappropriate ioctl for device") nor "Success".
+TEST(BookSession, AnEmptyBooksWarningNamesNoSystemReason) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"st 1", "new", "go"}) s.send(line);
+    EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]"));
+    s.send("quit");
+    EXPECT_EQ(s.wait_exit(5000), 0);
+    EXPECT_EQ(s.log("err.1"), "-- perror():  -- warning : opening_request() 13 - OPN_NEXT_MOVE!\n ");
+}
+
 TEST(BookSession, ABookMadeByTheProgramFollowsAGameInForceMode) {
     const std::string book = make_book("bookline",
                                        "[Event \"?\"]\n[Result \"1/2-1/2\"]\n\n"

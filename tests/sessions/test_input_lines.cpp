@@ -104,6 +104,22 @@ TEST(Session, LoadTakesAFenWithEveryFieldWhole) {
     EXPECT_EQ(s.error_output(), "");
 }
 
+// The input's last line may end without a line end (a script's input that
+// ends in the move alone): the move is read whole and played, not cut by a
+// character and refused.
+TEST(Session, TheLastLineWithoutALineEndIsReadWhole) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    s.send_raw("new\nforce\ne2e4");
+    s.close_input();
+    std::string out, line;
+    while (s.next_line(&line)) out += line + "\n";
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(s.wait_exit(5000), 0);
+    EXPECT_EQ(count_in(s.log("stdin.1", "@"), "@e2e4\n\n\n"), 1);
+    EXPECT_EQ(count_in(s.log("stdout.1"), "Xboard : e2e4\n"), 1);
+}
+
 namespace {
 
 // The times of day, in milliseconds, at which stdout.1 logs the commands

@@ -38,10 +38,11 @@ void think_on(engine_session& s, const char* fen) {
 
 // err.1 holds the warning once at most and then, when it came again, one
 // line with the count of its repeats; nothing else. `count_line`: that line
-// must be there.
+// must be there. No system call failed: neither names a system reason.
 void expect_bounded_warnings(const engine_session& s, bool count_line) {
     const std::vector<std::string> traces = logged_traces(s.dir());
     ASSERT_LE(traces.size(), 2u) << s.log("err.1").substr(0, 1000);
+    EXPECT_EQ(count_in(s.log("err.1"), "-- perror():  -- "), static_cast<int>(traces.size())) << s.log("err.1");
     if (count_line) {
         EXPECT_EQ(traces.size(), 2u);
     }

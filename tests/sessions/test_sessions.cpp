@@ -1,6 +1,6 @@
 // Protocol sessions through the real programs: the handshake and the fixed
 // replies, force-mode play, edit mode, console commands, the end of input,
-// logs that never open.
+// an interrupt at start-up, logs that never open.
 // A command that has no reply is followed by a probe (expect_quiet).
 
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/threads.h"
 #include "tests/sessions/session.h"
 #include "tests/temp_files.h"
 
@@ -201,6 +202,19 @@ TEST(Session, EndOfInputAndQuitEndTheEngine) {
     EXPECT_EQ(quitting.error_output(), "");
     // Each line with its stamp, then two empty lines.
     EXPECT_EQ(quitting.log("stdin.1", "@"), "@xboard\n\n\n@protover 2\n\n\n@new\n\n\n@quit\n\n\n");
+}
+
+// xboard may interrupt the engine while it starts (the machine's speed is
+// measured for more than a second then): with standard input a pipe, SIGINT
+// is ignored from the start, not only once the input is read.
+TEST(Session, InterruptDuringStartUpIsIgnored) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    sleep_ms(200);
+    s.signal(SIGINT);
+    s.send("quit");
+    EXPECT_EQ(s.wait_exit(SESSION_LINE_MS), 0);
+    EXPECT_EQ(s.error_output(), "");
 }
 
 // Logs that are named pipes nobody reads never open for writing: each write
