@@ -62,6 +62,7 @@ struct driver_call {
     int resign;
     int one_move_avail;
     bool lists_held;      // root_lists_mutex is held (once)
+    bool moved;           // a move of the engine's went out in this call
 };
 
 int64_t now_ms() {
@@ -159,8 +160,9 @@ bool report_draw() {
     return false;
 }
 
-// After the engine's move: a mate, a stalemate or a draw ends the game with
-// its line (the side to move is the opponent); true then.
+// A mate, a stalemate or a draw on the board ends the game with its line
+// (after the engine's move the side to move is the opponent; asked to move
+// without a legal move, the engine); true then.
 bool report_game_end() {
     if (root_move_count() == 0) {
         if (pos.incheck[1] == 0) {
@@ -292,9 +294,14 @@ bool book_move() {
 driver_step continue_search(driver_call& c) {
     const int moves = root_move_count();
     c.one_move_avail = moves == 1 ? 1 : 0;
-    // Mated or stalemated before a move of its own: nothing to send, and the
-    // driver must not stay active (the next command would wait on it).
-    if (ctl_thinking != 0 && moves == 0) return LEAVE;
+    // Mated or stalemated on its turn: the driver must not stay active (the
+    // next command would wait on it). Asked to move there ("go", "load"), it
+    // ends the game with the line its own mating move would have sent; after
+    // the opponent's move the interface has seen the end already.
+    if (ctl_thinking != 0 && moves == 0) {
+        if (!c.moved) report_game_end();
+        return LEAVE;
+    }
     if ((ctl_game_start != 0 || ctl_book != 0) && book_move()) return END;
     start_move_search();
     return c.depth >= DEPTH_END ? END : ITERATION;
@@ -411,6 +418,7 @@ driver_step end_move(driver_call& c) {
     assert(move != 0);
     start_own_line();
     send_move(move);
+    c.moved = true;
     if (moves_out_of_book != 0) moves_out_of_book += 1;
     playmove(move, 0, 0);
     move_start_cs = now_cs();
