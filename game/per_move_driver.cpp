@@ -307,6 +307,16 @@ driver_step continue_search(driver_call& c) {
     return c.depth >= DEPTH_END ? END : ITERATION;
 }
 
+// The move to play when no search of this move has scored a root move (the
+// clock ended it first): the best at one ply, with no reply to ponder on.
+// Its value for the engine.
+int choose_at_one_ply() {
+    int value = 0;
+    best_pv[1][0] = static_cast<int>(one_ply_choice(root_list, &value));
+    best_pv[1][1] = 0;
+    return value;
+}
+
 driver_step deepen(driver_call& c) {
     const int64_t start_ms = now_ms();
     c.score = search_iteration(c.depth, c.score, c.all_nodes);
@@ -325,10 +335,16 @@ driver_step deepen(driver_call& c) {
         std::memcpy(best_pv, pv, sizeof best_pv);
     }
     const int64_t now = now_ms();
-    print_iteration_info(c.score, now - start_ms + 1, now - think_start_ms + 1, c.all_nodes);
     log_move(static_cast<uint32_t>(best_pv[1][0]));
 
     const driver_step next = stop_rules(c);
+    // The report gives the score of the move that goes out. When the clock
+    // ended the move before any root move was scored, that is the one-ply
+    // choice, made now: the stopped search has no score of its own.
+    int reported = c.score;
+    if (next == END && c.resign == 0 && ctl_pondering.load() == 0 && best_pv[1][0] == 0)
+        reported = -choose_at_one_ply();
+    print_iteration_info(reported, now - start_ms + 1, now - think_start_ms + 1, c.all_nodes);
     if (next != ITERATION) return next;
     c.depth += 1;
     c.marker += 1;
@@ -408,13 +424,8 @@ driver_step end_move(driver_call& c) {
     // From here the lists are the engine's until the opponent's move can be
     // looked up in the right one.
     hold_root_lists(c);
-    uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
-    if (move == 0) {
-        // The clock ended the move before its search had scored a root move.
-        move = one_ply_choice(root_list);
-        best_pv[1][0] = static_cast<int>(move);
-        best_pv[1][1] = 0;
-    }
+    if (best_pv[1][0] == 0) choose_at_one_ply();
+    const uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
     assert(move != 0);
     start_own_line();
     send_move(move);

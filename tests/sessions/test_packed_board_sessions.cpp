@@ -56,6 +56,17 @@ void expect_bounded_warnings(const engine_session& s, bool count_line) {
     }
 }
 
+// stdout.1 ends on the move's report, whose last line gives a score, not
+// the stop value.
+void expect_score_logged(const engine_session& s) {
+    const std::string out = s.log("stdout.1");
+    static const std::regex score("\nScore : (-?[0-9]+)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, score)) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    EXPECT_EQ(out.find("Score : 32767"), std::string::npos);
+    EXPECT_EQ(out.find("Score : -32767"), std::string::npos);
+}
+
 }  // namespace
 
 TEST(PackedBoardSession, HardLimitEndsTheMove) {
@@ -67,6 +78,10 @@ TEST(PackedBoardSession, HardLimitEndsTheMove) {
         EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]", MOVE_WAIT_MS));
         EXPECT_TRUE(s.expect_in_log("flow.1", "       ctl_time_elapsed\n"));
         expect_bounded_warnings(s, fen == FLOODING);
+        // No root move was scored: the one-ply choice went out, and the
+        // move's report gives its score, not the stopped search's.
+        EXPECT_EQ(s.log("flow.1").find("zapisano PV"), std::string::npos);
+        expect_score_logged(s);
         s.close_input();
         EXPECT_EQ(s.wait_exit(5000), 0);
     }
