@@ -5,8 +5,10 @@
 // seconds), commands still stop the search, and the ply limit's warning
 // stands in err.1 once a move, with the count of its repeats.
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/err_log.h"
@@ -116,6 +118,23 @@ TEST(PackedBoardSession, CommandsStopTheSearch) {
         EXPECT_EQ(s.error_output(), "");
         expect_bounded_warnings(s, false);
     }
+}
+
+// "quit" while the search meets the ply limit again and again, long before
+// the move's end: the count of the repeats stands in err.1 after the
+// warning, as at the end of a move.
+TEST(PackedBoardSession, QuitCountsTheRepeatedWarnings) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"st 60", "new", "force"}) s.send(line);
+    s.send(std::string("load FEN:") + FLOODING);
+    ASSERT_TRUE(s.expect_in_log("err.1", WARNING));
+    // The warning comes again meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    s.send("quit");
+    EXPECT_EQ(s.wait_exit(SESSION_LINE_MS), 0);
+    EXPECT_EQ(s.log("flow.1").find("zakonczony thinking"), std::string::npos);
+    expect_bounded_warnings(s, true);
 }
 
 }  // namespace test_packed_board_sessions
