@@ -32,9 +32,10 @@ const std::string WARNING = "Warning: Quiescence() - przekroczenie glebokosci.\n
 // unbounded.
 constexpr int MOVE_WAIT_MS = 60000;
 
-// "st 1" in console mode, then the board loaded: the engine thinks at once.
-void think_on(engine_session& s, const char* fen) {
-    for (const char* line : {"st 1", "new", "force"}) s.send(line);
+// "st 1" (or `st`) in console mode, then the board loaded: the engine
+// thinks at once.
+void think_on(engine_session& s, const char* fen, const char* st = "st 1") {
+    for (const char* line : {st, "new", "force"}) s.send(line);
     s.send(std::string("load FEN:") + fen);
 }
 
@@ -126,8 +127,7 @@ TEST(PackedBoardSession, CommandsStopTheSearch) {
 TEST(PackedBoardSession, QuitCountsTheRepeatedWarnings) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    for (const char* line : {"st 60", "new", "force"}) s.send(line);
-    s.send(std::string("load FEN:") + FLOODING);
+    think_on(s, FLOODING, "st 60");
     ASSERT_TRUE(s.expect_in_log("err.1", WARNING));
     // The warning comes again meanwhile.
     std::this_thread::sleep_for(std::chrono::seconds(1));
