@@ -62,6 +62,7 @@ struct driver_call {
     int resign;
     int one_move_avail;
     bool lists_held;      // root_lists_mutex is held (once)
+    bool moved;           // a move of the engine's went out in this call
 };
 
 int64_t now_ms() {
@@ -159,8 +160,9 @@ bool report_draw() {
     return false;
 }
 
-// After the engine's move: a mate, a stalemate or a draw ends the game with
-// its line (the side to move is the opponent); true then.
+// A mate, a stalemate or a draw on the board ends the game with its line
+// (after the engine's move the side to move is the opponent; asked to move
+// without a legal move, the engine); true then.
 bool report_game_end() {
     if (root_move_count() == 0) {
         if (pos.incheck[1] == 0) {
@@ -292,12 +294,27 @@ bool book_move() {
 driver_step continue_search(driver_call& c) {
     const int moves = root_move_count();
     c.one_move_avail = moves == 1 ? 1 : 0;
-    // Mated or stalemated before a move of its own: nothing to send, and the
-    // driver must not stay active (the next command would wait on it).
-    if (ctl_thinking != 0 && moves == 0) return LEAVE;
+    // Mated or stalemated on its turn: the driver must not stay active (the
+    // next command would wait on it). Asked to move there ("go", "load"), it
+    // ends the game with the line its own mating move would have sent; after
+    // the opponent's move the interface has seen the end already.
+    if (ctl_thinking != 0 && moves == 0) {
+        if (!c.moved) report_game_end();
+        return LEAVE;
+    }
     if ((ctl_game_start != 0 || ctl_book != 0) && book_move()) return END;
     start_move_search();
     return c.depth >= DEPTH_END ? END : ITERATION;
+}
+
+// The move to play when no search of this move has scored a root move (the
+// clock ended it first): the best at one ply, with no reply to ponder on.
+// Its value for the engine.
+int choose_at_one_ply() {
+    int value = 0;
+    best_pv[1][0] = static_cast<int>(one_ply_choice(root_list, &value));
+    best_pv[1][1] = 0;
+    return value;
 }
 
 driver_step deepen(driver_call& c) {
@@ -318,10 +335,16 @@ driver_step deepen(driver_call& c) {
         std::memcpy(best_pv, pv, sizeof best_pv);
     }
     const int64_t now = now_ms();
-    print_iteration_info(c.score, now - start_ms + 1, now - think_start_ms + 1, c.all_nodes);
     log_move(static_cast<uint32_t>(best_pv[1][0]));
 
     const driver_step next = stop_rules(c);
+    // The report gives the score of the move that goes out. When the clock
+    // ended the move before any root move was scored, that is the one-ply
+    // choice, made now: the stopped search has no score of its own.
+    int reported = c.score;
+    if (next == END && c.resign == 0 && ctl_pondering.load() == 0 && best_pv[1][0] == 0)
+        reported = -choose_at_one_ply();
+    print_iteration_info(reported, now - start_ms + 1, now - think_start_ms + 1, c.all_nodes);
     if (next != ITERATION) return next;
     c.depth += 1;
     c.marker += 1;
@@ -401,16 +424,12 @@ driver_step end_move(driver_call& c) {
     // From here the lists are the engine's until the opponent's move can be
     // looked up in the right one.
     hold_root_lists(c);
-    uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
-    if (move == 0) {
-        // The clock ended the move before its search had scored a root move.
-        move = one_ply_choice(root_list);
-        best_pv[1][0] = static_cast<int>(move);
-        best_pv[1][1] = 0;
-    }
+    if (best_pv[1][0] == 0) choose_at_one_ply();
+    const uint32_t move = static_cast<uint32_t>(best_pv[1][0]);
     assert(move != 0);
     start_own_line();
     send_move(move);
+    c.moved = true;
     if (moves_out_of_book != 0) moves_out_of_book += 1;
     playmove(move, 0, 0);
     move_start_cs = now_cs();

@@ -32,7 +32,7 @@ int one_ply_value(uint32_t m) {
 
 }  // namespace
 
-uint32_t one_ply_choice(const movlist_t& root) {
+uint32_t one_ply_choice(const movlist_t& root, int* value) {
     assert(pos.ply == 1);
     check_info(1);
     uint32_t best_move = 0;
@@ -45,5 +45,6 @@ uint32_t one_ply_choice(const movlist_t& root) {
         }
         return false;
     });
+    if (value != nullptr) *value = best_move != 0 ? best : 0;
     return best_move;
 }

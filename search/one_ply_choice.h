@@ -18,5 +18,6 @@
 #include "movegen/movlist.h"
 
 // The choice among the legal moves of `root` (the lists of pos at ply 1, as
-// game control keeps them); 0 when there is none.
-uint32_t one_ply_choice(const movlist_t& root);
+// game control keeps them); 0 when there is none. `value`, when given, gets
+// the chosen move's value for the mover in search units (0 without a move).
+uint32_t one_ply_choice(const movlist_t& root, int* value = nullptr);

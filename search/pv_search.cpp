@@ -60,9 +60,12 @@ constexpr int MOVE_SEE_PLIES = 6;
 // The clock is polled before a later move when the low byte of mid-nodes is 0.
 constexpr uint32_t POLL_MASK = 0xFF;
 
-// Room for every move a node's pruning modes may leave untried: more than a
-// legal position has moves, and each move is handed out once.
-constexpr int UNTRIED_ROOM = 256;
+// Room for every move a node's pruning modes may leave untried: the picker
+// hands each move out once, from the three lists (as many as their room
+// holds, which no bound on a position's moves limits for boards that set-up
+// accepts) and from the killers; the null move and the hash move are never
+// pruned. A node that dropped a move could claim a mate the move escapes.
+constexpr int UNTRIED_ROOM = CP1_CAP + CP2_CAP + NCP_CAP + KILLERS_PER_PLY;
 // The exchange value of an untried move the filter took none for.
 constexpr int32_t NO_EXCHANGE_TAKEN = INT32_MIN;
 
@@ -93,6 +96,7 @@ struct untried_moves {
 
     bool any() const { return count > 0 || quiets_at >= 0; }
     void add(uint32_t m, const exchange_value& xv) {
+        assert(count < UNTRIED_ROOM);
         if (count >= UNTRIED_ROOM) return;
         move[count] = m;
         white_view[count] = xv.taken ? xv.white_view : NO_EXCHANGE_TAKEN;
@@ -110,6 +114,9 @@ struct node_t : search_node {
     trgtk_t enemy_king{};      // the enemy king's check squares, filled on first use
     untried_moves untried;     // what the pruning modes left unsearched
 };
+// A node lives on the search's stack once per ply, its untried moves the
+// most of it: the whole path must stay a small part of the stack.
+static_assert(sizeof(node_t) * PV_ROWS <= 512 * 1024, "the nodes of a search path outgrow the stack");
 
 enum move_outcome { MOVE_DONE, MOVE_CUTOFF, MOVE_STOPPED };
 

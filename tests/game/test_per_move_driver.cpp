@@ -304,13 +304,15 @@ std::string last_logged_move(const std::string& flow) {
 
 // Seven queens a side: the first root move of depth 4 alone runs for
 // seconds. With "st 1" the move ends at the hard limit, three seconds, with
-// nothing searched: the one-ply choice goes out.
+// nothing searched: the one-ply choice goes out, and the iteration's report
+// in stdout.1 gives its value as the score.
 TEST_F(Driver, HardLimitEndsAMoveBeforeAnyRootMoveIsScored) {
     set_up("QQQ1QQQQ/8/3K4/8/8/3k4/8/qqq1qqqq w - - 0 1");
     ctl_xboard.store(0);
     st_seconds = 1;
     char expected[MOVE_TEXT_SIZE];
-    move2coord(one_ply_choice(root_list), expected, sizeof expected);
+    int value = 0;
+    move2coord(one_ply_choice(root_list, &value), expected, sizeof expected);
     use_fake_clock(50);
     post_after_own_move("force");
     const std::string out = think();
@@ -323,6 +325,8 @@ TEST_F(Driver, HardLimitEndsAMoveBeforeAnyRootMoveIsScored) {
     const int took = search_time_cs(flow);
     EXPECT_GT(took, 300) << flow;
     EXPECT_LE(took, 310);
+    const std::string report = log("stdout.1");
+    EXPECT_TRUE(has(report, "\nScore : " + std::to_string(value) + "\n")) << report;
 }
 
 // In xboard mode with a clock the hard limit is three budgets, and no more

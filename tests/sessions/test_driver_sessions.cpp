@@ -166,6 +166,49 @@ TEST(DriverSession, MatedAfterItsMoveStaysResponsive) {
     end_session(s);
 }
 
+// Told to move where it has no legal move, mated or stalemated (edited in
+// xboard mode, then "go"; loaded in console mode, which thinks at once), the
+// engine ends the game with the line its own mating move would have sent,
+// sends no move, and plays the next game.
+TEST(DriverSession, NoLegalMoveOnItsTurnEndsTheGame) {
+    const struct {
+        const char* what;
+        bool black;
+        std::initializer_list<const char*> white, black_pieces;
+        const char* fen;
+        const char* result;
+        const char* log_line;
+    } cases[] = {
+        {"White mated", false, {"Kh1"}, {"Qg2", "Kg3"}, "8/8/8/8/8/6k1/6q1/7K w - - 0 1", "0-1 {Black mates}",
+         "Mat 0-1\n"},
+        {"Black mated", true, {"Qg7", "Kg6"}, {"Kh8"}, "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 {White mates}",
+         "Mat 1-0\n"},
+        {"Black stalemated", true, {"Qg6", "Kh6"}, {"Kh8"}, "7k/8/6QK/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}",
+         "Pat - 1/2-1/2\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool console : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (console ? ", console load" : ", xboard edit"));
+            engine_session s(VARNOTH_BIN);
+            ASSERT_TRUE(s.started());
+            if (console) {
+                for (const char* line : {"new", "force"}) s.send(line);
+                s.send(std::string("load FEN:") + c.fen);
+            } else {
+                set_up_position(s, c.black, c.white, c.black_pieces);
+                s.send("go");
+            }
+            EXPECT_TRUE(s.expect_exact(c.result));
+            EXPECT_TRUE(s.expect_exact(""));
+            EXPECT_TRUE(s.expect_quiet());
+            EXPECT_TRUE(has(s.log("flow.1"), c.log_line));
+            for (const char* line : {"new", "level 40 5 0", "time 1000", "go"}) s.send(line);
+            EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]"));
+            end_session(s);
+        }
+    }
+}
+
 // 1.Rh8+ Bxh8 2.Qxg5+ once looked like a mate at depth 5, which sent
 // "move h3h8" at once, but 2...Bg7 holds: depth 5 ends without a mate score
 // and the engine thinks on, sending no move until "force" stops it.

@@ -5,8 +5,10 @@
 // seconds), commands still stop the search, and the ply limit's warning
 // stands in err.1 once a move, with the count of its repeats.
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/err_log.h"
@@ -30,9 +32,10 @@ const std::string WARNING = "Warning: Quiescence() - przekroczenie glebokosci.\n
 // unbounded.
 constexpr int MOVE_WAIT_MS = 60000;
 
-// "st 1" in console mode, then the board loaded: the engine thinks at once.
-void think_on(engine_session& s, const char* fen) {
-    for (const char* line : {"st 1", "new", "force"}) s.send(line);
+// "st 1" (or `st`) in console mode, then the board loaded: the engine
+// thinks at once.
+void think_on(engine_session& s, const char* fen, const char* st = "st 1") {
+    for (const char* line : {st, "new", "force"}) s.send(line);
     s.send(std::string("load FEN:") + fen);
 }
 
@@ -57,6 +60,17 @@ void expect_bounded_warnings(const engine_session& s, bool count_line) {
     }
 }
 
+// stdout.1 ends on the move's report, whose last line gives a score, not
+// the stop value.
+void expect_score_logged(const engine_session& s) {
+    const std::string out = s.log("stdout.1");
+    static const std::regex score("\nScore : (-?[0-9]+)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, score)) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    EXPECT_EQ(out.find("Score : 32767"), std::string::npos);
+    EXPECT_EQ(out.find("Score : -32767"), std::string::npos);
+}
+
 }  // namespace
 
 TEST(PackedBoardSession, HardLimitEndsTheMove) {
@@ -68,6 +82,10 @@ TEST(PackedBoardSession, HardLimitEndsTheMove) {
         EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]", MOVE_WAIT_MS));
         EXPECT_TRUE(s.expect_in_log("flow.1", "       ctl_time_elapsed\n"));
         expect_bounded_warnings(s, fen == FLOODING);
+        // No root move was scored: the one-ply choice went out, and the
+        // move's report gives its score, not the stopped search's.
+        EXPECT_EQ(s.log("flow.1").find("zapisano PV"), std::string::npos);
+        expect_score_logged(s);
         s.close_input();
         EXPECT_EQ(s.wait_exit(5000), 0);
     }
@@ -102,6 +120,22 @@ TEST(PackedBoardSession, CommandsStopTheSearch) {
         EXPECT_EQ(s.error_output(), "");
         expect_bounded_warnings(s, false);
     }
+}
+
+// "quit" while the search meets the ply limit again and again, long before
+// the move's end: the count of the repeats stands in err.1 after the
+// warning, as at the end of a move.
+TEST(PackedBoardSession, QuitCountsTheRepeatedWarnings) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    think_on(s, FLOODING, "st 60");
+    ASSERT_TRUE(s.expect_in_log("err.1", WARNING));
+    // The warning comes again meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    s.send("quit");
+    EXPECT_EQ(s.wait_exit(SESSION_LINE_MS), 0);
+    EXPECT_EQ(s.log("flow.1").find("zakonczony thinking"), std::string::npos);
+    expect_bounded_warnings(s, true);
 }
 
 }  // namespace test_packed_board_sessions
