@@ -46,6 +46,7 @@ public:
     engine_session& operator=(const engine_session&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& dir() const { return dir_; }
 
     // Writes the text and "\n" (or the text as it is).

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/threads.h"
 #include "tests/sessions/session.h"
 #include "tests/temp_files.h"
@@ -204,14 +205,37 @@ TEST(Session, EndOfInputAndQuitEndTheEngine) {
     EXPECT_EQ(quitting.log("stdin.1", "@"), "@xboard\n\n\n@protover 2\n\n\n@new\n\n\n@quit\n\n\n");
 }
 
+namespace {
+
+// SIGINT is among the signals the process ignores, by its status in /proc.
+bool ignores_interrupt(pid_t pid) {
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\nSigIgn:");
+    if (at == std::string::npos) return false;
+    return ((std::stoull(status.substr(at + 8), nullptr, 16) >> (SIGINT - 1)) & 1) != 0;
+}
+
+}  // namespace
+
 // xboard may interrupt the engine while it starts (the machine's speed is
 // measured for more than a second then): with standard input a pipe, SIGINT
-// is ignored from the start, not only once the input is read.
+// is ignored from the start of the program's own code, long before it
+// answers its first line, not only once the input is read. (A signal while
+// the system still loads the program cannot be helped, so the test waits
+// until the program ignores it.)
 TEST(Session, InterruptDuringStartUpIsIgnored) {
     engine_session s(VARNOTH_BIN);
     ASSERT_TRUE(s.started());
-    sleep_ms(200);
+    s.send("xboard");
+    s.send("protover 2");
+    const int64_t deadline = time_ms() + SESSION_LINE_MS;
+    while (!ignores_interrupt(s.pid()) && time_ms() < deadline) sleep_ms(1);
+    const int64_t ignored_at = time_ms();
+    ASSERT_TRUE(ignores_interrupt(s.pid()));
     s.signal(SIGINT);
+    ASSERT_TRUE(s.expect_line("feature .*"));
+    // The speed measurement alone, at least 1.2 s, lies between the two.
+    EXPECT_GT(time_ms() - ignored_at, 500);
     s.send("quit");
     EXPECT_EQ(s.wait_exit(SESSION_LINE_MS), 0);
     EXPECT_EQ(s.error_output(), "");
