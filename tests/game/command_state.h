@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/release.h"
+#include "board/tables.h"
 #include "game/command_executor.h"
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
