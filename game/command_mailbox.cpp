@@ -61,15 +61,13 @@ void end_command() {
 }
 
 void wait_for_entry(int ms) {
-    std::unique_lock<std::mutex> hold(wake_mutex);
-    // command_run is read only once the entry is seen posted: its poster
-    // wrote it before, and nobody writes it again until the slot is freed.
-    slot_changed.wait_for(hold, std::chrono::milliseconds(ms),
-                          [] { return command_is_pending() != 0 && command_run == 0; });
+    wait_for_next_entry([] { return true; }, ms);
 }
 
 void wait_for_next_entry(bool (*more)(), int ms) {
     std::unique_lock<std::mutex> hold(wake_mutex);
+    // command_run is read only once the entry is seen posted: its poster
+    // wrote it before, and nobody writes it again until the slot is freed.
     slot_changed.wait_for(hold, std::chrono::milliseconds(ms),
                           [more] { return (command_is_pending() != 0 && command_run == 0) || !more(); });
 }

@@ -5,12 +5,11 @@
 // seconds), commands still stop the search, and the ply limit's warning
 // stands in err.1 once a move, with the count of its repeats.
 
-#include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "tests/game/err_log.h"
 #include "tests/sessions/session.h"
 
@@ -131,7 +130,7 @@ TEST(PackedBoardSession, QuitCountsTheRepeatedWarnings) {
     think_on(s, FLOODING, "st 60");
     ASSERT_TRUE(s.expect_in_log("err.1", WARNING));
     // The warning comes again meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    sleep_ms(1000);
     s.send("quit");
     EXPECT_EQ(s.wait_exit(SESSION_LINE_MS), 0);
     EXPECT_EQ(s.log("flow.1").find("zakonczony thinking"), std::string::npos);
