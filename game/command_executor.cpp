@@ -25,7 +25,6 @@
 #include "game/command_mailbox.h"
 #include "game/command_parser.h"
 #include "game/edit_position.h"
-#include "game/input_thread.h"
 #include "game/game_record.h"
 #include "game/root_setup.h"
 #include "game/self_test_scripts.h"
@@ -313,18 +312,32 @@ command_end run_command(int code) {
     }
 }
 
-}  // namespace
-
-namespace {
+// Runs the entry and ends it as its command says.
+command_end execute_entry() {
+    int code = command_code;
+    if (code == CMD_ALIVE && !release_has_alive()) code = CMD_QUESTION;
+    const command_end end = run_command(code);
+    switch (end) {
+    case END_DONE: end_command(); break;
+    case END_KEEP: break;
+    case END_GO: command_code = CMD_GO; break;
+    }
+    return end;
+}
 
 // The longest one look at the input goes on taking lines that keep coming:
 // a flood of them must not hold a search, and its clock, for long.
 constexpr int64_t DRAIN_LIMIT_MS = 100;
 
-// Runs the entry that waits, if one does and has not run yet; true when it
-// ran and left the slot free.
-bool run_waiting_entry() {
-    if (command_is_pending() == 0 || command_run != 0) return false;
+enum look_step { NOTHING_WAITED, ENTRY_DONE, ENTRY_HELD };
+
+// Runs the entry that waits, if one does and has not run yet. What the
+// executor did with it decides the look, never the slot's state afterwards:
+// the input thread, woken as the slot is freed, may already have posted its
+// next line there.
+look_step run_waiting_entry() {
+    if (command_is_pending() == 0) return NOTHING_WAITED;
+    if (command_run != 0) return ENTRY_HELD;
     command_run = 1;
     kept_change = 0;
     log_stdout("Xboard : ", 1);
@@ -335,33 +348,34 @@ bool run_waiting_entry() {
         command_text[n + 1] = '\0';
     }
     log_stdout(command_text, 0);
-    execute_command();
-    return command_is_pending() == 0;
+    return execute_entry() == END_DONE ? ENTRY_DONE : ENTRY_HELD;
 }
 
 }  // namespace
 
 // Every line already on its way is taken at this look, not one a look: the
 // searches look only every 200 ms, and "time", "otim" and the move that
-// xboard sends together would reach a pondering engine 400 ms late. A kept
-// entry (a command that stops the driver) ends the look.
+// xboard sends together must reach a pondering engine at once. An entry
+// that stays in the slot (a command that stops the driver, a "go") ends
+// the look.
 void check_input() {
     const int64_t start = time_ms();
-    while (run_waiting_entry() && input_line_waiting()) {
+    bool ran = false;
+    for (;;) {
+        const look_step step = run_waiting_entry();
+        if (step == ENTRY_HELD) return;
+        if (step == ENTRY_DONE) ran = true;
+        // A look that found the slot empty does not wait for the input.
+        if (!ran) return;
+        if (!fresh_entry_pending() && !line_on_its_way()) return;
         const int64_t left = DRAIN_LIMIT_MS - (time_ms() - start);
-        if (left <= 0) break;
-        wait_for_next_entry(input_line_waiting, static_cast<int>(left));
+        if (left <= 0) return;
+        wait_for_next_line(static_cast<int>(left));
     }
 }
 
 void execute_command() {
-    int code = command_code;
-    if (code == CMD_ALIVE && !release_has_alive()) code = CMD_QUESTION;
-    switch (run_command(code)) {
-    case END_DONE: end_command(); break;
-    case END_KEEP: break;
-    case END_GO: command_code = CMD_GO; break;
-    }
+    execute_entry();
 }
 
 void finish_kept_command() {

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/console.h"
+
 char command_text[COMMAND_TEXT_SIZE];
 std::atomic<int> command_pending{0};
 int command_code = 0;
@@ -23,6 +25,9 @@ std::mutex wake_mutex;
 std::condition_variable slot_changed;
 
 constexpr int SLOT_WAIT_MS = 150;
+
+std::atomic<int> input_open{0};
+std::atomic<int> line_begun{0};
 
 // Taking the lock between the change and the wake-up means a waiter that saw
 // the old state is already waiting when it is woken.
@@ -60,20 +65,45 @@ void end_command() {
     wake_waiters();
 }
 
-void wait_for_entry(int ms) {
-    wait_for_next_entry([] { return true; }, ms);
-}
-
-void wait_for_next_entry(bool (*more)(), int ms) {
-    std::unique_lock<std::mutex> hold(wake_mutex);
+bool fresh_entry_pending() {
     // command_run is read only once the entry is seen posted: its poster
     // wrote it before, and nobody writes it again until the slot is freed.
-    slot_changed.wait_for(hold, std::chrono::milliseconds(ms),
-                          [more] { return (command_is_pending() != 0 && command_run == 0) || !more(); });
+    return command_is_pending() != 0 && command_run == 0;
 }
 
-void wake_entry_waiters() {
+void wait_for_entry(int ms) {
+    std::unique_lock<std::mutex> hold(wake_mutex);
+    slot_changed.wait_for(hold, std::chrono::milliseconds(ms), fresh_entry_pending);
+}
+
+void input_opens() {
+    input_open.store(1);
+}
+
+void input_closes() {
+    input_open.store(0);
+    line_begun.store(0);
     wake_waiters();
+}
+
+void line_begins() {
+    line_begun.store(1);
+    wake_waiters();
+}
+
+void line_handed_over() {
+    line_begun.store(0);
+    wake_waiters();
+}
+
+bool line_on_its_way() {
+    return input_open.load() != 0 && (line_begun.load() != 0 || stdin_available());
+}
+
+void wait_for_next_line(int ms) {
+    std::unique_lock<std::mutex> hold(wake_mutex);
+    slot_changed.wait_for(hold, std::chrono::milliseconds(ms),
+                          [] { return fresh_entry_pending() || !line_on_its_way(); });
 }
 
 int kept_command_pending() {

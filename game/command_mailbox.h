@@ -95,6 +95,9 @@ void end_command();
 // 1 when the pending entry is one the executor has already run and kept.
 int kept_command_pending();
 
+// An entry waits that the executor has not run yet.
+bool fresh_entry_pending();
+
 // The main thread's idle wait: until an entry not yet run is posted, at most
 // `ms` milliseconds. Waking at the post instead of at the end of a fixed
 // sleep spares a move a few hundred milliseconds of waiting for "time",
@@ -102,11 +105,27 @@ int kept_command_pending();
 // clock lost games on time.
 void wait_for_entry(int ms);
 
+// ---- lines on their way ----
+// The input thread tells the mailbox when it begins a line (its first
+// character has come, or the end of input) and when it has handed it over
+// (posted, or dealt with by the pre-parser). A look at the input takes every
+// line on its way, whichever thread the scheduler runs first, and asks only
+// the mailbox whether one is.
+
+// The input thread runs and reads standard input (open), or has stopped.
+void input_opens();
+void input_closes();
+void line_begins();
+void line_handed_over();
+
+// A line is on its way: the input thread has begun it or holds it, or
+// standard input has bytes it has not read yet. False once the input is
+// closed, or before it opens.
+bool line_on_its_way();
+
 // Waits, at most `ms` milliseconds, until an entry not yet run is posted or
-// `more` says that no further line is on its way. Whoever changes what `more`
-// reads calls wake_entry_waiters afterwards.
-void wait_for_next_entry(bool (*more)(), int ms);
-void wake_entry_waiters();
+// no line is on its way any more.
+void wait_for_next_line(int ms);
 
 // Takes a "go" the executor has run or posted: clears command_pending and
 // returns 1; otherwise 0 and nothing changes.

@@ -1,6 +1,5 @@
 #include "game/input_thread.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "game/command_mailbox.h"
@@ -12,17 +11,6 @@
 #include "search/search_control.h"
 
 namespace {
-
-// The thread runs and reads standard input.
-std::atomic<int> reading{0};
-// The thread has begun a line (its first character came, or the end of
-// input) and has not yet handed it over.
-std::atomic<int> line_begun{0};
-
-void set_line_begun(int v) {
-    line_begun.store(v);
-    wake_entry_waiters();
-}
 
 struct line_read {
     const char* text;
@@ -66,14 +54,10 @@ bool read_input_line(FILE* in, char* line, bool* cut) {
     return true;
 }
 
-bool input_line_waiting() {
-    return reading.load() != 0 && (line_begun.load() != 0 || stdin_available());
-}
-
 void input_thread() {
     char text[INPUT_LINE_SIZE];
     line_read line{text, false};
-    reading.store(1);
+    input_opens();
     for (;;) {
         last_input_ms.store(time_ms());
         // The next line is read while the last one may still wait in the
@@ -81,18 +65,17 @@ void input_thread() {
         // from its first character on it counts as waiting, so the main
         // thread that frees the slot waits for it.
         const bool more = wait_for_input(stdin);
-        set_line_begun(1);
+        line_begins();
         if (!more || !read_input_line(stdin, text, &line.cut)) {
             post_end_of_input();
-            reading.store(0);
-            set_line_begun(0);
+            input_closes();
             return;
         }
         // A cut line is logged as far as it was kept.
         log_stdin(text, 1);
         log_stdin("\n", 0);
         post_command(fill_from_line, &line, POST_WAIT);
-        set_line_begun(0);
+        line_handed_over();
     }
 }
 

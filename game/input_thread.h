@@ -23,11 +23,6 @@ void start_input_thread();
 // The thread's body.
 void input_thread();
 
-// A line is on its way to the mailbox: the thread has begun reading it or
-// holds it, or standard input has bytes it has not read yet. False when the
-// thread does not run. The executor takes every such line at one look.
-bool input_line_waiting();
-
 // Reads one line from `in` to its end, however long, into `line` (of
 // INPUT_LINE_SIZE bytes) and drops its line end; the input's last line may
 // have none, or only a carriage return, and is kept whole. A line longer than

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +26,21 @@ const std::regex stamp_line("===> [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{1,3} <===\n
 
 }  // namespace
 
-engine_session::engine_session(const char* bin, const std::vector<std::string>& extra) {
+engine_session::engine_session(const char* bin, const std::vector<std::string>& extra, session_cores cores) {
     // A write to a program that has ended must fail, not end the test.
     ::signal(SIGPIPE, SIG_IGN);
     dir_ = make_temp_dir("session");
     if (dir_.empty()) return;
+    if (cores == ONE_CORE) {
+        // The program inherits the mask at its start.
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof cores_before_, &cores_before_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+        pinned_ = true;
+    }
     std::vector<std::string> args = {bin, "-ht", "1", "-fi", dir_, "-fd", dir_, "-fe", dir_};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
@@ -68,6 +79,7 @@ engine_session::engine_session(const char* bin, const std::vector<std::string>& 
 
 engine_session::~engine_session() {
     kill_now();
+    if (pinned_) sched_setaffinity(0, sizeof cores_before_, &cores_before_);
     close_fd(&in_fd_);
     close_fd(&out_fd_);
     close_fd(&err_fd_);

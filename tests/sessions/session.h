@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -36,11 +37,18 @@ constexpr int SEARCH_POLL_MS = 10000;
 // wait_exit's answer when the program did not end in time (it is killed).
 constexpr int SESSION_TIMED_OUT = -1000;
 
+// Where the program may run. ONE_CORE pins it, and the test's own thread for
+// the session's life, to the core the test runs on: the program's two
+// threads then take turns with each other and with other work, as on a
+// one-core or busy machine, where a race between them shows every time.
+enum session_cores { ANY_CORE, ONE_CORE };
+
 class engine_session {
 public:
     // Starts `bin` with -ht 1, -fi, -fd, -fe (the session's directory, also
     // its working directory), then `extra`.
-    explicit engine_session(const char* bin, const std::vector<std::string>& extra = {});
+    explicit engine_session(const char* bin, const std::vector<std::string>& extra = {},
+                            session_cores cores = ANY_CORE);
     ~engine_session();
     engine_session(const engine_session&) = delete;
     engine_session& operator=(const engine_session&) = delete;
@@ -109,6 +117,9 @@ private:
     std::string err_;
     bool exited_ = false;
     int code_ = SESSION_TIMED_OUT;
+    // The test thread's cores before a ONE_CORE session pinned it.
+    bool pinned_ = false;
+    cpu_set_t cores_before_{};
 };
 
 // How often `part` occurs in `text`.

@@ -140,9 +140,12 @@ std::vector<int64_t> run_times(const engine_session& s, size_t from, const std::
 
 // Lines sent together while a search runs are all taken at the search's
 // next look at the input, not one a look 200 ms apart: 20 lines and "force"
-// reach a thinking and a pondering engine at once, and "force" stops it.
+// reach a thinking and a pondering engine at once, and "force" stops it. On
+// one core the input thread, woken as an entry is done, posts its next line
+// before the main thread looks at the slot again; the look must go on all
+// the same.
 TEST(Session, LinesBehindOthersAreTakenAtOneLook) {
-    engine_session s(VARNOTH_BIN);
+    engine_session s(VARNOTH_BIN, {}, ONE_CORE);
     ASSERT_TRUE(s.started());
     for (const char* line : {"xboard", "protover 2"}) s.send(line);
     ASSERT_TRUE(s.expect_line("feature .*"));
