@@ -101,11 +101,19 @@ int add_pgn_file(const char** why) {
         return -1;
     }
     book_position p;
-    const int result = parse_pgn_file(p, text, why);
+    pgn_tally tally;
+    const int result = parse_pgn_file(p, text, why, &tally);
     const int cause = errno;
     free(text);
     errno = cause;
     if (result != 0) return fail("add_pgn_file() 02\n");
+    // An import that added nothing is no success, whatever it passed over:
+    // standard output has said why game by game.
+    if (tally.added == 0) {
+        errno = 0;
+        if (why != nullptr) *why = tally.skipped == 0 ? PGN_NO_FINISHED_GAME : PGN_NO_GAME_ADDED;
+        return -1;
+    }
     return 0;
 }
 

@@ -23,6 +23,8 @@ pgn_move_hook_fn pgn_move_hook = nullptr;
 const char* const PGN_NO_GAME = "No game in the file";
 const char* const PGN_NOT_REGULAR = "Not a regular file";
 const char* const PGN_NO_MOVETEXT = "A result tag without moves after it";
+const char* const PGN_NO_FINISHED_GAME = "No finished game in the file";
+const char* const PGN_NO_GAME_ADDED = "No game in the file could be added";
 
 namespace {
 
@@ -209,8 +211,11 @@ bool pgn_holds_game(const char* text) {
     return strstr(text, RESULT_TAG) != nullptr;
 }
 
-int parse_pgn_file(book_position& p, const char* text, const char** why) {
+int parse_pgn_file(book_position& p, const char* text, const char** why, pgn_tally* tally) {
     tell_why(why, nullptr);
+    pgn_tally counted{0, 0, 0};
+    if (tally == nullptr) tally = &counted;
+    *tally = counted;
     pgn_cursor c = {text + strlen(text), text, text, 0, VALIDATION, 0, 0};
     for (;;) {
         const char* tag = strstr(c.at, RESULT_TAG);
@@ -233,6 +238,7 @@ int parse_pgn_file(book_position& p, const char* text, const char** why) {
 
         if (result != nullptr && *result == '*') {
             write_stdout("Skipping - no game result");
+            ++tally->unfinished;
             c.saved = c.at = first;
         } else {
             c.at = first + 2;
@@ -241,6 +247,7 @@ int parse_pgn_file(book_position& p, const char* text, const char** why) {
             if (e == GAME_FAILED) return -1;
             if (e != GAME_ENDED) {
                 report_skip(c, e);
+                ++tally->skipped;
                 c.saved = c.at;
                 c.pass = VALIDATION;
             } else if (c.pass == VALIDATION) {
@@ -248,6 +255,7 @@ int parse_pgn_file(book_position& p, const char* text, const char** why) {
                 c.at = c.saved;
                 c.pass = ADDING;
             } else {
+                ++tally->added;
                 c.saved = c.at;
                 c.pass = VALIDATION;
             }

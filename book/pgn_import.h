@@ -34,6 +34,8 @@ constexpr int32_t PGN_SORT_THRESHOLD = 25000;
 extern const char* const PGN_NO_GAME;       // empty, or no result tag
 extern const char* const PGN_NOT_REGULAR;   // a FIFO, device or socket
 extern const char* const PGN_NO_MOVETEXT;   // a result tag without "1." after it
+extern const char* const PGN_NO_FINISHED_GAME;  // every game unfinished ('*')
+extern const char* const PGN_NO_GAME_ADDED;     // every game skipped or unfinished
 
 // Reads the whole file into a new zero-terminated text (the file's size
 // plus 10 zero bytes), which the caller frees with free(). 0, or -1 with
@@ -52,7 +54,13 @@ bool pgn_holds_game(const char* text);
 // failed (02 White's move, 03 Black's) or the sort or the reload of the root
 // failed (04, 05). A game whose move cannot be resolved or made is skipped,
 // never the import.
-int parse_pgn_file(book_position& p, const char* text, const char** why = nullptr);
+// *tally, when given, counts the games by what became of them.
+struct pgn_tally {
+    int added;
+    int unfinished;  // '*': not added
+    int skipped;     // a move that cannot be resolved or made
+};
+int parse_pgn_file(book_position& p, const char* text, const char** why = nullptr, pgn_tally* tally = nullptr);
 
 // Test hook: when set, called in the validation pass after each move made on
 // the book position, with the game number, the move's coordinate text and

@@ -277,7 +277,10 @@ TEST_F(BookProgram, AddModeImportsAFileIntoTheBook) {
 TEST_F(BookProgram, AddModeSaysWhyWhenItAddsNothing) {
     for (const auto& [name, text] : {std::pair<const char*, const char*>{"/empty.pgn", ""},
                                      {"/nogame.pgn", "Games of the club, 2026.\n"},
-                                     {"/cut.pgn", "[Event \"?\"]\n[Result \"1-0\"]\n"}}) {
+                                     {"/cut.pgn", "[Event \"?\"]\n[Result \"1-0\"]\n"},
+                                     {"/unfinished.pgn", "[Result \"*\"]\n1. e4 *\n[Result \"*\"]\n1. d4 *\n"},
+                                     // White's first move cannot be made.
+                                     {"/illegal.pgn", "[Event \"?\"]\n[Result \"1-0\"]\n1. e5 1-0\n[Result \"*\"]\n1. d4 *\n"}}) {
         FILE* f = fopen((root + name).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fputs(text, f);
@@ -303,6 +306,13 @@ TEST_F(BookProgram, AddModeSaysWhyWhenItAddsNothing) {
         {root + "/nogame.pgn", "", ": No game in the file", ""},
         {root + "/cut.pgn", "\nParsing game 1:", ": A result tag without moves after it",
          no_reason + "parse_pgn_file() 01\n " + no_reason + "add_pgn_file() 02\n "},
+        {root + "/unfinished.pgn", "\nParsing game 1:Skipping - no game result\nParsing game 2:Skipping - no game result",
+         ": No finished game in the file", ""},
+        {root + "/illegal.pgn", "\nParsing game 1:Skipping\n\nParsing game 2:Skipping - no game result",
+         ": No game in the file could be added",
+         no_reason + "make_move() 05\n " + no_reason + "warning : parse_pgn_file() skipping game 01\n " + no_reason +
+             "\n<<<<<<<<<<<<<<<< Game fragment >>>>>>>>>>>>>>>>\n " + no_reason +
+             "\n[Event \"?\"]\n[Result \"1-0\"]\n1. e5 1-0\n[Result \"*\"]\n1. d4 *\n " + no_reason + "\n\n\n "},
         {root + "/fifo", "", not_regular, no_reason + "load_pgn_file() 02\n " + no_reason + "add_pgn_file() 01\n "},
         {"/dev/null", "", not_regular, no_reason + "load_pgn_file() 02\n " + no_reason + "add_pgn_file() 01\n "},
     };
