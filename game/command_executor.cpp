@@ -42,6 +42,7 @@ std::atomic<int> ctl_accept_moves{0};
 int ctl_ponder = 1;
 int ctl_post = 1;
 int ctl_book = 1;
+int go_after_opponents_move = 0;
 
 int64_t (*command_clock_ms)() = time_ms;
 
@@ -157,7 +158,9 @@ command_end cmd_colour(int colour) {
 // A second "go" for a running driver would block the input for ever.
 command_end cmd_go() {
     ctl_force = 0;
-    return driver_active() ? END_DONE : END_GO;
+    if (driver_active()) return END_DONE;
+    go_after_opponents_move = 0;
+    return END_GO;
 }
 
 command_end cmd_undo() {
@@ -215,6 +218,7 @@ command_end cmd_load() {
     opening_request(OPN_SET_POSITION, &pos);
     ctl_force = 0;
     rep_add();
+    go_after_opponents_move = 0;
     return END_GO;
 }
 
@@ -266,6 +270,7 @@ command_end cmd_move() {
     }
     if (ctl_thinking != 0) return END_DONE;
     playmove(command_move, 1, 1);
+    go_after_opponents_move = 1;
     return END_GO;
 }
 

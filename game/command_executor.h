@@ -29,6 +29,11 @@ extern int ctl_ponder;                      // "hard" 1 (initial), "easy" 0
 extern int ctl_post;                        // "post" 1 (initial), "nopost" 0
 extern int ctl_book;                        // the book is asked (initial 1)
 
+// 1 while the pending "go" is the executor's own, posted after it played the
+// opponent's move with the engine idle; 0 for "go" and a loaded position.
+// The interface has seen what that move made of the game.
+extern int go_after_opponents_move;
+
 // The clock the executor reads, in milliseconds (time_ms); tests fix it.
 extern int64_t (*command_clock_ms)();
 

@@ -63,6 +63,7 @@ struct driver_call {
     int one_move_avail;
     bool lists_held;      // root_lists_mutex is held (once)
     bool moved;           // a move of the engine's went out in this call
+    bool told_to_move;    // the call answers "go" or a loaded position
 };
 
 int64_t now_ms() {
@@ -299,7 +300,7 @@ driver_step continue_search(driver_call& c) {
     // ends the game with the line its own mating move would have sent; after
     // the opponent's move the interface has seen the end already.
     if (ctl_thinking != 0 && moves == 0) {
-        if (!c.moved) report_game_end();
+        if (c.told_to_move && !c.moved) report_game_end();
         return LEAVE;
     }
     if ((ctl_game_start != 0 || ctl_book != 0) && book_move()) return END;
@@ -596,6 +597,8 @@ void think_or_ponder() {
     engine_side = pos.root_stm;
     if (ctl_xboard.load() != 0 && ctl_ics.load() != 0 && kibitz_on_ics != 0) reset_kibitz_text();
     driver_call c{};
+    c.told_to_move = go_after_opponents_move == 0;
+    go_after_opponents_move = 0;
     c.depth = FIRST_DEPTH;
     driver_step step = RESTART;
     while (step != DONE) step = run_step(step, c);

@@ -166,6 +166,24 @@ TEST(DriverSession, MatedAfterItsMoveStaysResponsive) {
     end_session(s);
 }
 
+// The same when the engine idles as the mate comes: after "remove" the
+// opponent mates (4.Qxf7#) and the engine, posted its own "go" to answer
+// the move, sends nothing.
+TEST(DriverSession, MatedWhileIdleAfterARemoveStaysSilent) {
+    engine_session s(VARNOTH_BIN);
+    ASSERT_TRUE(s.started());
+    for (const char* line : {"xboard", "new", "nopost", "force", "e2e4", "e7e5", "d1f3", "b8c6", "f1c4", "d7d6", "a2a3",
+                             "level 40 5 0", "time 1000", "go"})
+        s.send(line);
+    EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]"));
+    s.send("remove");
+    EXPECT_TRUE(s.expect_played("f3f7"));
+    EXPECT_FALSE(has(s.log("flow.1"), "Mat 1-0\n"));
+    for (const char* line : {"new", "level 40 5 0", "time 1000", "go"}) s.send(line);
+    EXPECT_TRUE(s.expect_line("move [a-h][1-8][a-h][1-8]"));
+    end_session(s);
+}
+
 // Told to move where it has no legal move, mated or stalemated (edited in
 // xboard mode, then "go"; loaded in console mode, which thinks at once), the
 // engine ends the game with the line its own mating move would have sent,
