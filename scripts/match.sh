@@ -126,14 +126,22 @@ esac
 
 # Each engine runs under a small wrapper that notes an exit code other than
 # 0 in D/died.ROLE.PID: xboard without its window does not notice an engine
-# that died, and lets its clock run out instead.
+# that died, and lets its clock run out instead. D/running.ROLE.PID stands
+# while the engine runs: an engine may still be ending, and writing its last
+# logs, after xboard has ended, and the folder is removed only after that.
 cat >"$D/run-engine" <<'WRAPPER'
 #!/bin/sh
 role=$1 folder=$2
 shift 2
+: >"$folder/running.$role.$$"
+# xboard signals the process it started, this one: SIGINT to an engine that
+# ponders, SIGTERM after "quit". The wrapper must outlive the engine to note
+# how it ended (a handler, unlike an ignored signal, is not passed on).
+trap : INT TERM HUP
 "$@"
 code=$?
 [ "$code" -eq 0 ] || echo "$code $*" >"$folder/died.$role.$$"
+rm -f "$folder/running.$role.$$"
 exit "$code"
 WRAPPER
 chmod +x "$D/run-engine"
@@ -163,7 +171,21 @@ timeout -k 10 "$limit" xvfb-run -a /usr/games/xboard \
 code=$?
 seconds=$(($(date +%s) - start))
 
+# The engines' exit codes, and their last log lines, come once they have ended.
+for _ in $(seq 1 200); do
+  compgen -G "$D/running.*" >/dev/null || break
+  sleep 0.1
+done
+
 faults=()
+notes=()
+for f in $(compgen -G "$D/running.*"); do
+  if [ "$self" = 1 ] || [[ "$f" == */running.first.* ]]; then
+    faults+=("the engine's process $(basename "$f") had not ended 20 s after xboard")
+  else
+    notes+=("the opponent's process $(basename "$f") had not ended 20 s after xboard")
+  fi
+done
 if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
   faults+=("xboard did not end within $limit s (a dialog, a hung engine?): ended")
 elif [ "$code" -ne 0 ]; then
@@ -195,7 +217,6 @@ on_time='^(White|Black) wins on time$'
 lost='^Error writing to (first|second) chess program$'
 forfeit='^Xboard: Forfeit due to invalid move: '
 false_claim='^False illegal-move claim$'
-notes=()
 n=0
 while IFS=$'\t' read -r result ending; do
   [ -n "$result" ] || continue
