@@ -43,6 +43,8 @@ int ctl_ponder = 1;
 int ctl_post = 1;
 int ctl_book = 1;
 int go_after_opponents_move = 0;
+int engine_colour = 0;
+int engine_plays = BLK;
 
 int64_t (*command_clock_ms)() = time_ms;
 
@@ -87,7 +89,7 @@ void new_game_reset() {
     ctl_time_elapsed = 0;
     game_ply = 0;
     engine_colour = 0;
-    engine_side = BLK;
+    engine_plays = BLK;
     ctl_force = 0;
     ctl_edit.store(0);
     ctl_pondering.store(0);
@@ -150,7 +152,7 @@ command_end cmd_drawclaim() {
 
 command_end cmd_colour(int colour) {
     engine_colour = colour;
-    engine_side = colour;
+    engine_plays = colour;
     ctl_accept_moves.store(1);
     return END_DONE;
 }

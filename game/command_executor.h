@@ -29,6 +29,19 @@ extern int ctl_ponder;                      // "hard" 1 (initial), "easy" 0
 extern int ctl_post;                        // "post" 1 (initial), "nopost" 0
 extern int ctl_book;                        // the book is asked (initial 1)
 
+// The colour command's slot: 1 after "white", 0 after "black" and "new".
+// Only the resignation rule reads it (the engine resigns only when the side
+// to move differs from it); it is not the side the engine plays, which
+// "new" makes Black.
+extern int engine_colour;
+
+// The side the engine plays (WHT, BLK): "white" makes it Black and "black"
+// White (the side each sets on move is the opponent's), "new" Black, and a
+// search for its own move the side to move. xboard names the engine's colour
+// this way just before it sends "time", which reads it to tell which move
+// is the engine's next. Black at the start, as after "new".
+extern int engine_plays;
+
 // 1 while the pending "go" is the executor's own, posted after it played the
 // opponent's move with the engine idle; 0 for "go" and a loaded position.
 // The interface has seen what that move made of the game.

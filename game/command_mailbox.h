@@ -99,10 +99,9 @@ int kept_command_pending();
 bool fresh_entry_pending();
 
 // The main thread's idle wait: until an entry not yet run is posted, at most
-// `ms` milliseconds. Waking at the post instead of at the end of a fixed
-// sleep spares a move a few hundred milliseconds of waiting for "time",
-// "otim" and the move to pass the slot one after another, which at a fast
-// clock lost games on time.
+// `ms` milliseconds. It wakes at the post: "time", "otim" and the move pass
+// the slot one after another, and at a fast clock a move has no time to
+// wait for each.
 void wait_for_entry(int ms);
 
 // ---- lines on their way ----

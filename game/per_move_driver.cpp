@@ -594,7 +594,7 @@ int ponder_on_reply(uint32_t reply) {
 }
 
 void think_or_ponder() {
-    engine_side = pos.root_stm;
+    engine_plays = pos.root_stm;
     if (ctl_xboard.load() != 0 && ctl_ics.load() != 0 && kibitz_on_ics != 0) reset_kibitz_text();
     driver_call c{};
     c.told_to_move = go_after_opponents_move == 0;

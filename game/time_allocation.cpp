@@ -30,7 +30,6 @@ time_model_t time_model = {24, 0, 0, 0, 0};
 double model_clock_s = 3600;
 
 int64_t ponder_stop_cs = 0;
-int engine_side = BLK;
 
 namespace {
 
@@ -106,7 +105,7 @@ int type1_linear(int C, int L, int r, int togo) {
 // ponder search has its guessed reply on the board already. The root's side
 // to move tells: "time" may run inside a search, whose board is deeper.
 int full_moves_before() {
-    const bool reply_to_come = pos.root_stm != engine_side;
+    const bool reply_to_come = pos.root_stm != engine_plays;
     return (game_ply + (reply_to_come ? 1 : 0)) / 2;
 }
 

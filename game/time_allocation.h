@@ -54,14 +54,6 @@ extern int64_t ponder_stop_cs;
 // its "Timing type ..." line to stdout.1.
 void level_handler(const int* args);
 
-// The colour the engine plays: "white" makes it Black and "black" White
-// (the side each sets on move is the opponent's), "new" Black, and a search
-// for its own move the side to move. xboard names the engine's colour this
-// way just before it sends "time" ("black", "time", "otim", "white", "go"
-// for an engine to play White), so "time" reads it to tell which move is
-// the engine's next. Starts as Black, as after "new".
-extern int engine_side;
-
 // "time" with the engine's clock in centiseconds: stores it in clock_cs (a
 // negative clock, sent after a flag fall, as 0: no time is left), sets
 // ctl_clock, restarts the move's clock (move_start_cs, from the executor's
@@ -69,7 +61,7 @@ extern int engine_side;
 // moves left to the control after this one; 0 without a number of moves per
 // period) and logs "Liczba sekund na kolejny ruch: ..." to stdout.1. Both
 // are for the engine's next move, found from the root position and
-// engine_side: with the opponent to move (the engine waits for its move, or
+// engine_plays (game/command_executor.h): with the opponent to move (the engine waits for its move, or
 // a take-back left it to move), that move counts as played.
 void time_handler(int centiseconds);
 

@@ -25,7 +25,6 @@ int time_ext_done = 0;
 int64_t st_seconds = 600;
 int clock_cs = 0;
 int clock_moves_after = 0;
-int engine_colour = 0;
 int speed_index = 250000;
 
 int clock_is_long() {

@@ -67,17 +67,14 @@ extern int time_budget;         // centiseconds allotted to the move
 extern int time_bonus_done;     // the one-time bonus at depth 7 or 8 was given
 extern int time_ext_done;       // the root's score-drop extension was given
 extern int64_t st_seconds;      // seconds per move in console mode ("st"; 600)
-// The engine's clock: what the last "time" said, in centiseconds. One value,
-// not a slot by colour: xboard sends "time" between a colour command and
-// the next ("black", "time", "otim", "white", "go" when the engine is to
-// play White), so a slot chosen by the colour command of the moment is not
-// the one read once the engine moves.
+// The engine's clock: what the last "time" said, in centiseconds, whatever
+// colour command came before or after it (xboard sends "black", "time",
+// "otim", "white", "go" when the engine is to play White).
 extern int clock_cs;
 // The moves the clock must still pay for after this one before the control
 // refills it: with a number of moves per period the moves left in it, else
 // 0. Written by "time"; the clock poll keeps a reserve for them.
 extern int clock_moves_after;
-extern int engine_colour;       // 1 after "white", 0 after "black" and "new"; the resignation rule reads it
 
 // The machine speed index (evaluations per 1.2 s, measured at start-up):
 // the clock poll reads the clock every speed_index / 10 quiescence nodes.

@@ -46,7 +46,7 @@ inline void reset_command_state() {
     ctl_ponder = ctl_post = ctl_book = 1;
     edit_colour = 0;
     engine_colour = 0;
-    engine_side = BLK;
+    engine_plays = BLK;
     st_seconds = 600;
     time_budget = 0;
     move_start_cs = ponder_stop_cs = 0;

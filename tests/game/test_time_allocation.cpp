@@ -158,7 +158,7 @@ TEST_F(TimeAllocation, TimeCountsTheMovesLeftToTheControl) {
         clock_moves_after = -1;
         run(c.level);
         game_ply = c.game_ply;
-        pos.root_stm = engine_side = c.game_ply % 2;
+        pos.root_stm = engine_plays = c.game_ply % 2;
         run("time 30000");
         EXPECT_EQ(clock_moves_after, c.after);
     }
