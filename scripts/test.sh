@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and runs the whole test suite twice: once in the optimised
-# build (then a short soak of whole games against other engines), once under
+# build (then its sessions again on one core, and a short soak of whole
+# games against other engines), once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the
 # tests that run the engine's threads once more under ThreadSanitizer. Between
 # them the whole tree is built once with clang, added to a small outside
@@ -20,6 +21,12 @@ sanitized_flags="-DCMAKE_CXX_FLAGS_DEBUG=-g -O1 -Wno-maybe-uninitialized"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNOTH_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+# The sessions once more with the whole run on one core, two at a time: the
+# engine's two threads, the test and the other session take turns there, as
+# on a one-core or busy machine, where a race between threads shows. (The
+# runner's own fault cases run no engine of ours.)
+one_core=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+taskset -c "$one_core" ctest --test-dir build --output-on-failure --no-tests=error -j 2 -L '^sessions$' -E 'MatchFaults'
 # A short soak: one game against each engine of the distribution and against
 # itself, with the book and the endgame tables (the sanitized builds play
 # their games in their own suites).

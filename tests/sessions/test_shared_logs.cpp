@@ -168,7 +168,8 @@ TEST(SharedLogs, TwoEnginesAndTwoImportsKeepEveryEntryWhole) {
     }
     EXPECT_EQ(a.wait_exit(10000), 0);
     EXPECT_EQ(b.wait_exit(10000), 0);
-    for (const pid_t pid : imports) EXPECT_EQ(wait_code(pid), 0);
+    // Every game is skipped: an import that adds none says so (code 3).
+    for (const pid_t pid : imports) EXPECT_EQ(wait_code(pid), 3);
 
     int posted = 0;
     for (const std::string& l : script)
