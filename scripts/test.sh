@@ -11,9 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VARNOTH_JOBS:-$(nproc 2>/dev/null || echo 2)}
-# The sanitized builds keep their assertions and debug information but are
-# optimised a little: unoptimised, they make the suite too slow for a
-# two-core machine.
+# The sanitized builds keep their assertions and debug information, and the
+# engine in them is optimised a little: unoptimised, it makes the suite too
+# slow for a two-core machine. (The tests' own code is not optimised there:
+# tests/CMakeLists.txt.)
 # GCC warns of maybe-uninitialized values inside the standard library at -O1
 # under the sanitizers (false positives in std::regex and std::function).
 sanitized_flags="-DCMAKE_CXX_FLAGS_DEBUG=-g -O1 -Wno-maybe-uninitialized"
