@@ -136,12 +136,12 @@ typedef int32_t (*unmake_fn)();
 extern make_fn make_tab[NUM_KINDS];
 extern unmake_fn unmake_tab[NUM_KINDS];
 
-// Stand-ins for the kinds that are never made (0, 61-63): they abort in debug
-// builds and do nothing in release builds.
+// The routines of the kinds that are never made (0, 61-63): they abort in
+// debug builds and do nothing in release builds.
 int32_t make_invalid(uint32_t move);
 int32_t unmake_invalid();
 
-// Points every entry of both tables at the stand-ins. The make/unmake module
+// Points every entry of both tables at those routines. The make/unmake module
 // then stores its 60 routine pairs into entries 1..60 with its own
 // initialiser, which init_tables calls right after this one.
 void init_move_tables();

@@ -28,8 +28,9 @@
 // after "add_pgn_file() 01" (the file could not be read) or "02" (the
 // import ended on a failure), with errno left at the failure's cause, and
 // -1 without a trace when the file holds no game (nothing to import, as an
-// empty file) or the import added none (every game unfinished or skipped). When no system call failed, errno is 0 and *why, when given,
-// says why in words (book/pgn_import.h); else *why is null.
+// empty file) or the import added none (every game unfinished or skipped).
+// When no system call failed, errno is 0 and *why, when given, says why in
+// words (book/pgn_import.h); else *why is null.
 int add_pgn_file(const char** why = nullptr);
 
 // Records the move (coordinate text) made on p, the position whose first

@@ -213,7 +213,7 @@ bool pgn_holds_game(const char* text) {
 
 int parse_pgn_file(book_position& p, const char* text, const char** why, pgn_tally* tally) {
     tell_why(why, nullptr);
-    pgn_tally counted{0, 0, 0};
+    pgn_tally counted{0, 0};
     if (tally == nullptr) tally = &counted;
     *tally = counted;
     pgn_cursor c = {text + strlen(text), text, text, 0, VALIDATION, 0, 0};
@@ -238,7 +238,6 @@ int parse_pgn_file(book_position& p, const char* text, const char** why, pgn_tal
 
         if (result != nullptr && *result == '*') {
             write_stdout("Skipping - no game result");
-            ++tally->unfinished;
             c.saved = c.at = first;
         } else {
             c.at = first + 2;

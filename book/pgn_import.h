@@ -55,10 +55,10 @@ bool pgn_holds_game(const char* text);
 // failed (04, 05). A game whose move cannot be resolved or made is skipped,
 // never the import.
 // *tally, when given, counts the games by what became of them.
+// Unfinished games ('*') are neither.
 struct pgn_tally {
     int added;
-    int unfinished;  // '*': not added
-    int skipped;     // a move that cannot be resolved or made
+    int skipped;  // a move that cannot be resolved or made
 };
 int parse_pgn_file(book_position& p, const char* text, const char** why = nullptr, pgn_tally* tally = nullptr);
 

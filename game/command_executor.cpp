@@ -367,17 +367,14 @@ look_step run_waiting_entry() {
 // the look.
 void check_input() {
     const int64_t start = time_ms();
-    bool ran = false;
+    // A look that finds the slot empty does not wait for the input.
+    if (run_waiting_entry() != ENTRY_DONE) return;
     for (;;) {
-        const look_step step = run_waiting_entry();
-        if (step == ENTRY_HELD) return;
-        if (step == ENTRY_DONE) ran = true;
-        // A look that found the slot empty does not wait for the input.
-        if (!ran) return;
         if (!fresh_entry_pending() && !line_on_its_way()) return;
         const int64_t left = DRAIN_LIMIT_MS - (time_ms() - start);
         if (left <= 0) return;
         wait_for_next_line(static_cast<int>(left));
+        if (run_waiting_entry() == ENTRY_HELD) return;
     }
 }
 

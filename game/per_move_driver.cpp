@@ -62,8 +62,10 @@ struct driver_call {
     int resign;
     int one_move_avail;
     bool lists_held;      // root_lists_mutex is held (once)
-    bool moved;           // a move of the engine's went out in this call
-    bool told_to_move;    // the call answers "go" or a loaded position
+    // The interface has seen the game's end, if the board holds one: the
+    // opponent's move made it (the call answers that move, or a move of the
+    // engine's went out in it).
+    bool end_seen;
 };
 
 int64_t now_ms() {
@@ -300,7 +302,7 @@ driver_step continue_search(driver_call& c) {
     // ends the game with the line its own mating move would have sent; after
     // the opponent's move the interface has seen the end already.
     if (ctl_thinking != 0 && moves == 0) {
-        if (c.told_to_move && !c.moved) report_game_end();
+        if (!c.end_seen) report_game_end();
         return LEAVE;
     }
     if ((ctl_game_start != 0 || ctl_book != 0) && book_move()) return END;
@@ -430,7 +432,7 @@ driver_step end_move(driver_call& c) {
     assert(move != 0);
     start_own_line();
     send_move(move);
-    c.moved = true;
+    c.end_seen = true;
     if (moves_out_of_book != 0) moves_out_of_book += 1;
     playmove(move, 0, 0);
     move_start_cs = now_cs();
@@ -597,7 +599,7 @@ void think_or_ponder() {
     engine_plays = pos.root_stm;
     if (ctl_xboard.load() != 0 && ctl_ics.load() != 0 && kibitz_on_ics != 0) reset_kibitz_text();
     driver_call c{};
-    c.told_to_move = go_after_opponents_move == 0;
+    c.end_seen = go_after_opponents_move != 0;
     go_after_opponents_move = 0;
     c.depth = FIRST_DEPTH;
     driver_step step = RESTART;

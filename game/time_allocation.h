@@ -61,8 +61,9 @@ void level_handler(const int* args);
 // moves left to the control after this one; 0 without a number of moves per
 // period) and logs "Liczba sekund na kolejny ruch: ..." to stdout.1. Both
 // are for the engine's next move, found from the root position and
-// engine_plays (game/command_executor.h): with the opponent to move (the engine waits for its move, or
-// a take-back left it to move), that move counts as played.
+// engine_plays (game/command_executor.h): with the opponent to move (the
+// engine waits for its move, or a take-back left it to move), that move
+// counts as played.
 void time_handler(int centiseconds);
 
 // Writes m.c, m.p, m.q and m.w for horizon M, shape a, clock T in seconds

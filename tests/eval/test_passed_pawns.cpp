@@ -476,7 +476,7 @@ TEST_F(PassedPawns, PasserFilesWithoutAPawnArePassedOver) {
     }
 }
 
-// The stand-in probe answers only while enabled or forced, and finds
+// The test's own probe answers only while enabled or forced, and finds
 // nothing without an installed probe.
 TEST_F(PassedPawns, ProbeGate) {
     install_fake(1, 5);
