@@ -159,14 +159,17 @@ done
 
 # xboard opens a dialog on any error and then never ends under Xvfb; timeout
 # ends the whole process group it runs in (xvfb-run, Xvfb, xboard and the
-# engines) when the limit is reached.
+# engines) when the limit is reached. Its sounds are off: the system's
+# settings have it start "aplay" through a shell on every move, a process
+# forked on the cores the engines play on (and, without aplay, a line in
+# xboard.err each time).
 start=$(date +%s)
 timeout -k 10 "$limit" xvfb-run -a /usr/games/xboard \
   -fcp "$engine_cmd" -fd "$D" \
   -scp "$peer_cmd" -sd "$D" \
   -mg "$games" "${clock_opts[@]}" -autoCallFlag true -testClaims true -adjudicateDrawMoves "$draw_moves" \
   -sgf "$D/games.pgn" -xexit -noGUI -saveSettingsOnExit false -settingsFile "$D/xboardrc" \
-  -matchPause 1000 -debug -nameOfDebugFile "$D/xboard.debug" \
+  -soundProgram '' -soundMove '' -matchPause 1000 -debug -nameOfDebugFile "$D/xboard.debug" \
   </dev/null >"$D/xboard.out" 2>"$D/xboard.err"
 code=$?
 seconds=$(($(date +%s) - start))
@@ -200,6 +203,12 @@ else
   IFS=- read -r won lost drawn <<<"${score#final score }"
   [ $((won + lost + drawn)) -eq "$games" ] || faults+=("xboard reports $score, not $games games")
 fi
+
+# A command xboard ran through the shell that failed; its sounds did so on
+# every move ("sh: 1: aplay: not found") until they were turned off.
+shell_errors=$(grep -c '^sh: ' "$D/xboard.err" 2>/dev/null)
+[ "${shell_errors:-0}" -eq 0 ] ||
+  notes+=("xboard.err holds $shell_errors failed commands of xboard's, as \"$(grep -m 1 '^sh: ' "$D/xboard.err")\"")
 
 # How each game ended, as xboard told the first engine ("result 0-1 {Black
 # mates}"), in the order played. A game ended before its first move never
