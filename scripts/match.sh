@@ -13,12 +13,14 @@
 # ours. An opponent's illegal move or loss on time is reported, not counted.
 #
 #   scripts/match.sh [-b BUILD] [-g GAMES] [-t CLOCK] [-p PEER | -s] [-o OPTIONS] [-a MOVES]
-#                    [-T SECONDS] [-d DIR] [-k]
+#                    [-T SECONDS] [-d DIR] [-k] [-n]
 #
 #   -b  the build folder holding varnoth, or the engine program (build)
 #   -g  the number of games (2)
-#   -t  the clock: MOVES/MINUTES ("1000/5": 1000 moves in 5 minutes, the
-#       minutes may be M:SS) or MINUTES+SECONDS (an increment per move)
+#   -t  the clock: MOVES/MINUTES ("1000/5": 1000 moves in 5 minutes) or
+#       MINUTES+SECONDS ("5+2": 5 minutes and 2 seconds more per move); the
+#       minutes may be M:SS, the seconds always in two digits ("40/0:30",
+#       "0:05+0"), as xboard takes them
 #   -p  the opponent's command line ("fairymax"; a bare name is looked up in
 #       /usr/games first, then on PATH), for example "phalanx -l-"
 #   -s  the engine plays itself: both in the run's folder, sharing its
@@ -30,6 +32,8 @@
 #       is ended (by default 4 clocks and a minute per game)
 #   -d  the folder for the run, made fresh when left out
 #   -k  keep the folder after a passing run
+#   -n  only check the options' forms (the clock, the numbers) and end:
+#       soak.sh checks its own options so, by the same rules
 #
 # The folder holds xboard's debug file (xboard.debug, every line to and from
 # the engines), its output (xboard.out, xboard.err), the games (games.pgn),
@@ -41,8 +45,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-build=build games=2 clock=1000/5 peer=fairymax self=0 options='' draw_moves=40 limit='' dir='' keep=0
-while getopts "b:g:t:p:so:a:T:d:k" opt; do
+build=build games=2 clock=1000/5 peer=fairymax self=0 options='' draw_moves=40 limit='' dir='' keep=0 check_only=0
+while getopts "b:g:t:p:so:a:T:d:kn" opt; do
   case "$opt" in
     b) build=$OPTARG ;;
     g) games=$OPTARG ;;
@@ -54,6 +58,7 @@ while getopts "b:g:t:p:so:a:T:d:k" opt; do
     T) limit=$OPTARG ;;
     d) dir=$OPTARG ;;
     k) keep=1 ;;
+    n) check_only=1 ;;
     *) exit 2 ;;
   esac
 done
@@ -73,10 +78,11 @@ elif [[ "$clock" =~ ^([0-9]+)(:([0-5][0-9]))?\+([0-9]+)$ ]]; then
   clock_opts=(-tc "${clock%+*}" -inc "${BASH_REMATCH[4]}")
   clock_s=$((BASH_REMATCH[1] * 60 + 10#${BASH_REMATCH[3]:-0} + 100 * BASH_REMATCH[4]))
 else
-  usage_error "-t needs MOVES/MINUTES or MINUTES+SECONDS"
+  usage_error "-t needs MOVES/MINUTES or MINUTES+SECONDS, the minutes as M or M:SS with two digits of seconds (40/5, 40/0:30, 5+2, 0:05+0), not \"$clock\""
 fi
 [ "$clock_s" -gt 0 ] || usage_error "-t needs a clock longer than 0"
 [ -n "$limit" ] || limit=$((games * (4 * clock_s + 60)))
+[ "$check_only" = 0 ] || exit 0
 
 engine=$build
 [ -d "$engine" ] && engine=$engine/varnoth

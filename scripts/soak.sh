@@ -11,7 +11,9 @@
 #   -b  the build folder holding varnoth and tbgen (build)
 #   -r  rounds (1); each round plays every match once
 #   -g  games per match and round, the engine White and Black in turn (2)
-#   -t  the clock, as for match.sh (1000/5)
+#   -t  the clock, as for match.sh (1000/5): MOVES/MINUTES or
+#       MINUTES+SECONDS, the minutes as M or M:SS with two digits of
+#       seconds ("40/0:30", "0:05+0")
 #   -a  xboard adjudicates a draw after this many moves; 0: never (40)
 #   -j  matches played at once (the number of cores, halved)
 #   -p  the opponents, separated by commas ("fairymax,phalanx -l-,sjeng,hoichess");
@@ -62,6 +64,10 @@ usage_error() {
 }
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || usage_error "-r needs a number of rounds"
 [[ "$games" =~ ^[1-9][0-9]*$ ]] || usage_error "-g needs a number of games"
+# The clock and the draw move by match.sh's own rules, which every match
+# applies: a form it refuses would fail each match only after the tables
+# and the book are made.
+why=$("$root/scripts/match.sh" -n -t "$clock" -a "$draw_moves" 2>&1) || usage_error "${why#match: }"
 [ -n "$jobs" ] || jobs=$((($(nproc 2>/dev/null || echo 2) + 1) / 2))
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || usage_error "-j needs a number of matches"
 build=$(cd "$build" 2>/dev/null && pwd) || usage_error "no build folder $build"
