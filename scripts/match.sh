@@ -5,9 +5,11 @@
 # result and ends the way a game may end (mate, stalemate, resignation,
 # repetition, the fifty-move rule, insufficient material, xboard's long-game
 # adjudication; never an illegal move, a false claim, a loss on time, a crash
-# or a lost connection), the engine never answered "Illegal move" or an
-# error and sent each of its moves as a "move" line, and no sanitizer wrote a
-# report. The engine plays White in the odd games and Black in the even ones.
+# or a lost connection; a draw xboard ends as just "{Draw}" only after a
+# claim of the engine's that a replay of the game bears out), the engine
+# never answered "Illegal move" or an error and sent each of its moves as a
+# "move" line, and no sanitizer wrote a report. The engine plays White in
+# the odd games and Black in the even ones.
 # Each game's moves are replayed by pgn-extract, and each engine's process
 # must end with code 0 (after "quit"): one that dies is a fault when it is
 # ours. An opponent's illegal move or loss on time is reported, not counted.
@@ -123,7 +125,7 @@ if [ -z "$dir" ]; then
 else
   mkdir -p "$dir" || exit 1
   dir=$(cd "$dir" && pwd)
-  rm -f "$dir"/games.pgn "$dir"/xboard.* "$dir"/san.* "$dir"/died.* "$dir"/replay.log
+  rm -f "$dir"/games.pgn "$dir"/xboard.* "$dir"/san.* "$dir"/died.* "$dir"/replay.log "$dir"/claim.*.pgn
 fi
 D=$dir
 case "$D" in
@@ -217,10 +219,22 @@ shell_errors=$(grep -c '^sh: ' "$D/xboard.err" 2>/dev/null)
   notes+=("xboard.err holds $shell_errors failed commands of xboard's, as \"$(grep -m 1 '^sh: ' "$D/xboard.err")\"")
 
 # How each game ended, as xboard told the first engine ("result 0-1 {Black
-# mates}"), in the order played. A game ended before its first move never
-# reaches games.pgn, and a run ended by the limit sends "result * {xboard exit}".
-results=$(sed -nE 's/^[0-9]+ *>first *: result ([^ ]+) \{(.*)\}\r?$/\1\t\2/p' "$D/xboard.debug" 2>/dev/null |
-  grep -v -F -x "$(printf '*\txboard exit')")
+# mates}"), in the order played, with the last line an engine sent before it
+# (its role and text, or "-"): xboard ends a game on an engine's claim before
+# it reads another line, so a claim is that line. The fields are split by
+# \037, which no field holds and which, unlike a tab, read does not merge. A
+# game ended before its first move never reaches games.pgn, and a run ended
+# by the limit sends "result * {xboard exit}".
+results=$(awk '
+  { sub(/\r$/, "") }
+  /^[0-9]+ *<(first|second) *: / { said = $0; sub(/^[0-9]+ *</, "", said); sub(/ *: /, "\037", said); next }
+  /^[0-9]+ *>first *: result [^ ]+ [{].*[}]$/ {
+    sub(/^[0-9]+ *>first *: result /, "")
+    result = $0; sub(/ .*/, "", result)
+    ending = substr($0, length(result) + 3, length($0) - length(result) - 3)
+    if (result != "*" || ending != "xboard exit") print result "\037" ending "\037" (said == "" ? "-\037-" : said)
+    said = ""
+  }' "$D/xboard.debug" 2>/dev/null)
 # The endings xboard and the engines write for a finished game; xboard checks
 # every claim of an engine (-testClaims), so a claim it lets stand is true
 # ("3 repetitions" from HoiChess, "Drawn game" from Phalanx).
@@ -232,8 +246,55 @@ on_time='^(White|Black) wins on time$'
 lost='^Error writing to (first|second) chess program$'
 forfeit='^Xboard: Forfeit due to invalid move: '
 false_claim='^False illegal-move claim$'
+false_draw='^False draw claim'
+
+# xboard 4.9.1 reads no "result" line of an engine: it takes any line that
+# holds "Draw" for a draw claim, checks that the position allows one
+# (-testClaims; "False draw claim: 'Draw'" when not) and ends the game as
+# just "{Draw}". The 1.47 release's "result 1/2-1/2 {Draw by repetition}"
+# and "result 1/2-1/2 {Draw 50 move rule}" end so. Such an ending stands when
+# the claim was ours and a replay of the game bears out the rule it names:
+# its final position's third occurrence (the same side to move, castling
+# and en-passant rights), or a fifty-move count of 100 half-moves. The game
+# is found by its Round tag, its number in the match, as a game ended
+# before its first move is missing from games.pgn. Sets why when it fails.
+draw_claim_holds() {  # game number, the claimer's role, its line
+  local n=$1 who=$2 line=$3 rule='' game=$D/claim.$1.pgn times count
+  if [ "$who" = first ] || [ "$self" = 1 ]; then
+    case "$line" in
+      "result 1/2-1/2 {"*[Rr]epetition*"}") rule=repetition ;;
+      "result 1/2-1/2 {"*50*"}" | "result 1/2-1/2 {"*[Ff]ifty*"}") rule=fifty ;;
+    esac
+  fi
+  if [ -z "$rule" ]; then
+    why="a draw with no repetition or fifty-move claim of the engine's"
+    [ "$who" = - ] || why+=" (the last line before it, from $who: \"$line\")"
+    return 1
+  fi
+  awk -v want="[Round \"$n\"]" '/^\[Event / { if (hit) printf "%s", game; game = ""; hit = 0 }
+    { game = game $0 "\n"; sub(/\r$/, ""); if ($0 == want) hit = 1 }
+    END { if (hit) printf "%s", game }' "$D/games.pgn" >"$game" 2>/dev/null
+  if [ ! -s "$game" ]; then
+    why="a draw claim with no game to replay (\"$line\" from $who; no Round $n in games.pgn)"
+    return 1
+  fi
+  if [ "$rule" = repetition ]; then
+    times=$(/usr/games/pgn-extract -s -Wepd --nofauxep "$game" 2>/dev/null |
+      awk 'NF { key = $1 " " $2 " " $3 " " $4; seen[key]++ } END { print seen[key] + 0 }')
+    [ "$times" -ge 3 ] && return 0
+    why="a draw claim the replay does not bear out (\"$line\" from $who; the final position occurs $times time(s))"
+  else
+    # -F ends the game with a comment of its final position's FEN.
+    count=$(/usr/games/pgn-extract -s -F "$game" 2>/dev/null | tr '\n' ' ' |
+      grep -oE '[{] "[^"]*" [}]' | tail -n 1 | awk '{ print $6 }')
+    [[ "$count" =~ ^[0-9]+$ ]] && [ "$count" -ge 100 ] && return 0
+    why="a draw claim the replay does not bear out (\"$line\" from $who; a fifty-move count of ${count:-?} half-moves)"
+  fi
+  return 1
+}
+
 n=0
-while IFS=$'\t' read -r result ending; do
+while IFS=$'\037' read -r result ending who said; do
   [ -n "$result" ] || continue
   n=$((n + 1))
   if [ "$self" = 1 ]; then ours=both; elif [ $((n % 2)) = 1 ]; then ours=White; else ours=Black; fi
@@ -245,10 +306,19 @@ while IFS=$'\t' read -r result ending; do
     *) faults+=("game $n has the result \"$result\""); continue ;;
   esac
   [[ "$ending" =~ $allowed ]] && continue
+  if [ "$result" = 1/2-1/2 ] && [ "$ending" = Draw ]; then
+    if draw_claim_holds "$n" "$who" "$said"; then
+      echo "match: game $n: the replay bears out the claim \"$said\" ($who)"
+    else
+      faults+=("game $n: $why {$ending}")
+    fi
+    continue
+  fi
   if [[ "$ending" =~ $on_time ]]; then kind="a loss on time"
   elif [[ "$ending" =~ $lost ]]; then kind="a lost connection"
   elif [[ "$ending" =~ $forfeit ]]; then kind="an illegal move"
   elif [[ "$ending" =~ $false_claim ]]; then kind="a false illegal-move claim"
+  elif [[ "$ending" =~ $false_draw ]]; then kind="a false draw claim"
   else kind="an unexpected ending"
   fi
   if [ -n "$loser" ] && [ "$ours" != both ] && [ "$loser" != "$ours" ]; then

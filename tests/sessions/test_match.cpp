@@ -107,12 +107,42 @@ TEST(Match, TwoGamesAgainstFairyMaxUnderXboard) {
     EXPECT_EQ(r.code, 0) << r.output;
 }
 
+// The engine that misbehaves on purpose (tests/soak/faulty_engine.py, its
+// mode in FAULTY_ENGINE) plays GAMES games on a five-second clock, against
+// Fairy-Max or, with -s, against itself. The run's folder is the test's own:
+// the runner keeps a failed run's folder for whoever reads the fault, and
+// here a fault is the expected outcome.
+struct faulty_run {
+    run_result r;
+    std::string dir;
+};
+
+faulty_run run_faulty(const char* mode, bool self, const char* games) {
+    const std::filesystem::path source = std::filesystem::path(VARNOTH_SOURCE_DIR);
+    const std::string runner = (source / "scripts" / "match.sh").string();
+    const std::string faulty = (source / "tests" / "soak" / "faulty_engine.py").string();
+    setenv("FAULTY_ENGINE", mode, 1);
+    faulty_run run;
+    run.dir = make_temp_dir("match");
+    if (run.dir.empty()) return run;
+    std::vector<std::string> args = {"/bin/bash", runner, "-b", faulty, "-g", games, "-t", "0:05+0", "-a", "0",
+                                     "-T", "60", "-d", run.dir, "-k"};
+    if (self) {
+        args.push_back("-s");
+    } else {
+        args.insert(args.end(), {"-p", "fairymax"});
+    }
+    run.r = run_in_group(args, 90);
+    return run;
+}
+
 // The runner must catch each fault of an engine in a real xboard session:
-// an engine that misbehaves on purpose plays one game against Fairy-Max on a
-// five-second clock, and the run fails naming the fault as xboard reported
-// it. Nothing of the engine runs here, so the sanitized builds skip it.
+// the faulty engine plays one game, and the run fails naming the fault as
+// xboard reported it, or as the runner's replay of the game found it.
+// Nothing of the engine runs here, so the sanitized builds skip it.
 struct engine_fault {
     const char* mode;
+    bool self;  // against itself, where a repetition comes for certain
     const char* reported;
 };
 
@@ -124,34 +154,61 @@ TEST_P(MatchFaults, TheRunFailsNamingTheFault) {
 #if defined(VARNOTH_SANITIZED)
     GTEST_SKIP() << "the faulty engine is not built; the optimised build runs this";
 #endif
-    const std::filesystem::path source = std::filesystem::path(VARNOTH_SOURCE_DIR);
-    const std::string runner = (source / "scripts" / "match.sh").string();
-    const std::string faulty = (source / "tests" / "soak" / "faulty_engine.py").string();
-    setenv("FAULTY_ENGINE", GetParam().mode, 1);
-    // The runner keeps a failed run's folder for whoever reads the fault;
-    // here the fault is the expected outcome, so the folder is the test's
-    // own and goes once the fault has been seen.
-    const std::string run_dir = make_temp_dir("match");
-    ASSERT_FALSE(run_dir.empty());
-    const run_result r = run_in_group({"/bin/bash", runner, "-b", faulty, "-g", "1", "-t", "0:05+0", "-p", "fairymax",
-                                       "-a", "0", "-T", "60", "-d", run_dir},
-                                      90);
-    if (r.code == 77) {
-        std::filesystem::remove_all(run_dir);
-        GTEST_SKIP() << r.output;
+    const faulty_run run = run_faulty(GetParam().mode, GetParam().self, "1");
+    ASSERT_FALSE(run.dir.empty());
+    if (run.r.code == 77) {
+        std::filesystem::remove_all(run.dir);
+        GTEST_SKIP() << run.r.output;
     }
-    EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find(GetParam().reported), std::string::npos) << r.output;
-    if (!HasFailure()) std::filesystem::remove_all(run_dir);
+    EXPECT_EQ(run.r.code, 1) << run.r.output;
+    EXPECT_NE(run.r.output.find(GetParam().reported), std::string::npos) << run.r.output;
+    if (!HasFailure()) std::filesystem::remove_all(run.dir);
 }
 
+// The draw claims are the 1.47 release's "result 1/2-1/2 {...}" lines, which
+// xboard ends as just "{Draw}" when the position allows a draw: a claim
+// xboard refuses (a repetition claimed after the first move), and one it
+// lets stand that names the wrong rule (the fifty-move rule claimed at a
+// threefold repetition), which only the runner's replay finds.
 INSTANTIATE_TEST_SUITE_P(
     Faults, MatchFaults,
     testing::Values(
-        engine_fault{"illegal", "FAULT: game 1: an illegal move by White {Xboard: Forfeit due to invalid move: e2e5"},
-        engine_fault{"silent", "FAULT: game 1: a loss on time by White {Black wins on time}"},
-        engine_fault{"crash", "FAULT: the engine's process died.first."},
-        engine_fault{"refuse", "FAULT: game 1: a false illegal-move claim by White {False illegal-move claim}"}),
+        engine_fault{"illegal", false,
+                     "FAULT: game 1: an illegal move by White {Xboard: Forfeit due to invalid move: e2e5"},
+        engine_fault{"silent", false, "FAULT: game 1: a loss on time by White {Black wins on time}"},
+        engine_fault{"crash", false, "FAULT: the engine's process died.first."},
+        engine_fault{"refuse", false, "FAULT: game 1: a false illegal-move claim by White {False illegal-move claim}"},
+        engine_fault{"falseclaim", false, "FAULT: game 1: a false draw claim by White {False draw claim: 'Draw'}"},
+        engine_fault{"wrongrule", true,
+                     "FAULT: game 1: a draw claim the replay does not bear out "
+                     "(\"result 1/2-1/2 {Draw 50 move rule}\""}),
     [](const testing::TestParamInfo<engine_fault>& info) { return std::string(info.param.mode); });
+
+// The 1.47 release claims a threefold repetition with "result 1/2-1/2 {Draw
+// by repetition}", and xboard ends the game as "{Draw}": a true claim of the
+// engine's passes. The faulty engine plays itself, so the claim comes for
+// certain; the second game is found in games.pgn by its number in the
+// match. xboard's sounds are off, so its error file holds no failed "aplay"
+// of the system's sound settings.
+TEST(Match, ATrueRepetitionClaimPasses) {
+#if defined(VARNOTH_SANITIZED)
+    GTEST_SKIP() << "the faulty engine is not built; the optimised build runs this";
+#endif
+    const faulty_run run = run_faulty("repeat", true, "2");
+    ASSERT_FALSE(run.dir.empty());
+    if (run.r.code == 77) {
+        std::filesystem::remove_all(run.dir);
+        GTEST_SKIP() << run.r.output;
+    }
+    EXPECT_EQ(run.r.code, 0) << run.r.output;
+    for (const char* game : {"game 1", "game 2"})
+        EXPECT_NE(run.r.output.find(std::string("match: ") + game +
+                                    ": the replay bears out the claim \"result 1/2-1/2 {Draw by repetition}\""),
+                  std::string::npos)
+            << run.r.output;
+    const std::string errors = read_file(run.dir + "/xboard.err");
+    EXPECT_EQ(errors.find("aplay"), std::string::npos) << errors;
+    if (!HasFailure()) std::filesystem::remove_all(run.dir);
+}
 
 }  // namespace test_match

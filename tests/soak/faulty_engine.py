@@ -2,10 +2,21 @@
 """An xboard engine that misbehaves on purpose, so that the soak and match
 runners can be shown to catch each fault in a real xboard session:
 
-    illegal   answers each "go" or move with an illegal move
-    silent    never moves (loses on time)
-    crash     ends its process instead of moving
-    refuse    answers the opponent's first move "Illegal move"
+    illegal     answers each "go" or move with an illegal move
+    silent      never moves (loses on time)
+    crash       ends its process instead of moving
+    refuse      answers the opponent's first move "Illegal move"
+    repeat      moves a knight out and back and, once a position has stood
+                three times, claims the draw as the 1.47 release does:
+                "result 1/2-1/2 {Draw by repetition}"; against itself
+                (match.sh -s) the repetition comes for certain and the claim
+                is true
+    falseclaim  sends that claim after its first move, where nothing repeats
+    wrongrule   plays as "repeat" but claims the fifty-move rule there:
+                "result 1/2-1/2 {Draw 50 move rule}"
+
+The claims come after the engine's own move, or after the opponent's move,
+whichever makes the third occurrence, as the 1.47 release makes them.
 
 The mode comes from the variable FAULTY_ENGINE (the runners put their own
 options on the command line, which this program ignores); it plays nothing
@@ -16,7 +27,13 @@ import re
 import sys
 
 mode = os.environ.get("FAULTY_ENGINE", "illegal")
-move_line = re.compile(r"^(usermove )?[a-h][1-8][a-h][1-8][qrbn]?$")
+move_line = re.compile(r"^(usermove )?([a-h][1-8][a-h][1-8][qrbn]?)$")
+claims = {
+    "repeat": "result 1/2-1/2 {Draw by repetition}",
+    "falseclaim": "result 1/2-1/2 {Draw by repetition}",
+    "wrongrule": "result 1/2-1/2 {Draw 50 move rule}",
+}
+claim = claims.get(mode)
 
 
 def say(text):
@@ -24,33 +41,105 @@ def say(text):
     sys.stdout.flush()
 
 
-def act(white_to_move):
+class Board:
+    """Just enough of a game to count a position's occurrences: the pieces,
+    the side to move, the castling rights and a capture en passant (only
+    when a pawn stands ready to make it, as the replay that checks a claim
+    counts it). The moves are xboard's, so legal; no rule is checked."""
+
+    def __init__(self):
+        back = "rnbqkbnr"
+        self.at = {}
+        for i, f in enumerate("abcdefgh"):
+            self.at[f + "1"], self.at[f + "2"] = back[i].upper(), "P"
+            self.at[f + "8"], self.at[f + "7"] = back[i], "p"
+        self.white = True
+        self.rights = set("KQkq")
+        self.ep = None
+        self.seen = {}
+        self.note()
+
+    def note(self):
+        ep = None
+        if self.ep:
+            pawn, rank = ("P", "5") if self.white else ("p", "4")
+            if any(self.at.get(chr(ord(self.ep[0]) + d) + rank) == pawn for d in (-1, 1)):
+                ep = self.ep
+        key = (tuple(sorted(self.at.items())), self.white, "".join(sorted(self.rights)), ep)
+        self.seen[key] = self.seen.get(key, 0) + 1
+        return self.seen[key]
+
+    def play(self, move):
+        """Makes the move; returns how often its position has now stood."""
+        a, b, promo = move[:2], move[2:4], move[4:]
+        piece = self.at.pop(a)
+        if piece in "Pp" and a[0] != b[0] and b not in self.at:
+            del self.at[b[0] + a[1]]
+        if piece in "Kk" and abs(ord(a[0]) - ord(b[0])) == 2:
+            rook_from, rook_to = ("h", "f") if b[0] == "g" else ("a", "d")
+            self.at[rook_to + a[1]] = self.at.pop(rook_from + a[1])
+        self.at[b] = (promo.upper() if piece == "P" else promo) if promo else piece
+        for sq, lost in (("e1", "KQ"), ("h1", "K"), ("a1", "Q"), ("e8", "kq"), ("h8", "k"), ("a8", "q")):
+            if sq in (a, b):
+                self.rights -= set(lost)
+        double = piece in "Pp" and abs(int(a[1]) - int(b[1])) == 2
+        self.ep = a[0] + str((int(a[1]) + int(b[1])) // 2) if double else None
+        self.white = not self.white
+        return self.note()
+
+    def shuffle(self):
+        """A knight out and back: g1f3 f3g1 for White, g8f6 f6g8 for Black."""
+        home, out = ("g1", "f3") if self.white else ("g8", "f6")
+        return home + out if self.at.get(home) in ("N", "n") else out + home
+
+
+def act(board):
     if mode == "illegal":
-        say("move e2e5" if white_to_move else "move e7e4")
+        say("move e2e5" if board.white else "move e7e4")
     elif mode == "crash":
         sys.exit(3)
+    elif claim:
+        move = board.shuffle()
+        times = board.play(move)
+        say("move " + move)
+        if times >= 3 or mode == "falseclaim":
+            say(claim)
 
 
-white_to_move = True
+board = Board()
 refused = False
+forced = False
 for line in sys.stdin:
     line = line.strip()
+    moved = move_line.match(line)
     if line == "protover 2":
         say("feature myname=\"Faulty\" sigint=0 sigterm=0 usermove=0 done=1")
     elif line == "quit":
         break
     elif line == "new":
-        white_to_move = True
+        board = Board()
+        forced = False
+    elif line == "force":
+        forced = True
     elif line == "go":
-        if mode == "refuse" and white_to_move and not refused:
+        forced = False
+        if mode == "refuse" and board.white and not refused:
             say("move g1f3")
-            white_to_move = False
+            board.white = False
         else:
-            act(white_to_move)
-    elif move_line.match(line):
+            act(board)
+    elif moved:
         if mode == "refuse" and not refused:
             refused = True
             say("Illegal move: " + line)
             continue
-        white_to_move = not white_to_move
-        act(white_to_move)
+        if claim:
+            if board.play(moved.group(2)) >= 3 and mode != "falseclaim":
+                say(claim)
+                continue
+        else:
+            board.white = not board.white
+        # xboard hands the second engine White's first move in force mode,
+        # then "go".
+        if not forced:
+            act(board)
