@@ -90,7 +90,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOTH_WERROR=ON -DVARNOTH_
 # Only the programs whose tests run here: the engine's own and the test
 # programs of the game, the platform and the sessions.
 cmake --build build-tsan -j "$jobs" --target varnoth_game_tests varnoth_platform_tests varnoth_sessions_tests
-ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Session|DriverSession|PackedBoardSession|CommandSession|Match|Driver|Pondering|Mailbox|Scripts|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -R '^(Program|Session|LookAtTheInput|DriverSession|PackedBoardSession|CommandSession|Match|Driver|Pondering|Mailbox|Scripts|Logs|LogStamp|OutputLines|Platform|CommandLine|Usage|HashTables)\.'
 
 # The fuzz targets in their clang tree, each from its seeds for a short run.
 FUZZ_BUILD_JOBS="$jobs" scripts/fuzz.sh all "${FUZZ_SECONDS:-30}"

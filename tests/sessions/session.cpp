@@ -51,6 +51,10 @@ engine_session::engine_session(const char* bin, const std::vector<std::string>& 
     // open (its end would never come).
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0) return;
+    // Room for a whole flood of lines written at once: every line of it is
+    // then on its way while the program reads. Without it the test's writes
+    // pace the flood, which still works.
+    fcntl(in_pipe[1], F_SETPIPE_SZ, 1 << 20);
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return;
     const pid_t pid = fork();
     if (pid == 0) {

@@ -2,6 +2,7 @@
 // however long it is, and gives at most one command; a command keeps what it
 // needs of a long line, and a line no command can use gets the error line.
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -122,70 +123,161 @@ TEST(Session, TheLastLineWithoutALineEndIsReadWhole) {
 
 namespace {
 
-// The times of day, in milliseconds, at which stdout.1 logs the commands
-// run from `from` on whose text begins with `word`.
-std::vector<int64_t> run_times(const engine_session& s, size_t from, const std::string& word) {
+struct command_run {
+    int64_t ms;        // the time of day it ran, in milliseconds
+    std::string rest;  // the line after the command word
+};
+
+// The commands run from `from` on in stdout.1 whose text begins with
+// `word`, with the times of day stdout.1 logged them at.
+std::vector<command_run> runs_of(const engine_session& s, size_t from, const std::string& word) {
     const std::string text = read_file(s.dir() + "/stdout.1").substr(from);
-    const std::regex entry("===> ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) <===\nXboard : " + word);
-    std::vector<int64_t> times;
+    const std::regex entry("===> ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) <===\nXboard : " + word + "([^\n]*)\n");
+    std::vector<command_run> runs;
     for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
         const auto& m = *it;
-        times.push_back(((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 1000 +
-                        std::stoll(m[4]));
+        runs.push_back({((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 1000 +
+                            std::stoll(m[4]),
+                        m[5]});
     }
-    return times;
+    return runs;
 }
+
+void handshake(engine_session& s) {
+    for (const char* line : {"xboard", "protover 2"}) s.send(line);
+    ASSERT_TRUE(s.expect_line("feature .*"));
+}
+
+// Sends the lines and waits until flow.1 shows that the search they start
+// runs.
+void start_search(engine_session& s, const std::vector<const char*>& lines, const char* started) {
+    const size_t flow_from = read_file(s.dir() + "/flow.1").size();
+    for (const char* line : lines) s.send(line);
+    ASSERT_TRUE(s.wait_for_log("flow.1", [&](const std::string& flow) {
+        return flow.find(started, flow_from) != std::string::npos;
+    }));
+}
+
+const std::vector<const char*> THINK = {"new", "nopost", "level 40 60 0", "time 360000", "go"};
+const char* const THINKING = "       zapisano PV  5\n";
 
 }  // namespace
 
+// Where the program runs, a parameter of the tests of the look at the
+// input. Pinned to one core, the input thread, woken as an entry is done,
+// posts its next line before the main thread looks at the slot again; on
+// several cores the line is still on its way then. A look must take it
+// either way, and neither way may it wait for a line for long.
+class LookAtTheInput : public testing::TestWithParam<session_cores> {};
+
 // Lines sent together while a search runs are all taken at the search's
-// next look at the input, not one a look 200 ms apart: 20 lines and "force"
-// reach a thinking and a pondering engine at once, and "force" stops it. On
-// one core the input thread, woken as an entry is done, posts its next line
-// before the main thread looks at the slot again; the look must go on all
-// the same.
-TEST(Session, LinesBehindOthersAreTakenAtOneLook) {
-    engine_session s(VARNOTH_BIN, {}, ONE_CORE);
+// next look at the input, not one a look 200 ms apart: 200 lines and
+// "force" reach a thinking and a pondering engine at once, and "force"
+// stops it.
+TEST_P(LookAtTheInput, LinesBehindOthersAreTakenAtOneLook) {
+    engine_session s(VARNOTH_BIN, {}, GetParam());
     ASSERT_TRUE(s.started());
-    for (const char* line : {"xboard", "protover 2"}) s.send(line);
-    ASSERT_TRUE(s.expect_line("feature .*"));
+    ASSERT_NO_FATAL_FAILURE(handshake(s));
     std::string burst;
-    for (int i = 0; i < 20; ++i) burst += "otim " + std::to_string(30000 - i) + "\n";
+    for (int i = 0; i < 200; ++i) burst += "otim " + std::to_string(30000 - i) + "\n";
     burst += "force\n";
     const struct {
         const char* state;
         std::vector<const char*> lines;
         const char* started;  // flow.1 says the search runs
     } states[] = {
-        {"thinking", {"new", "nopost", "level 40 60 0", "time 360000", "go"}, "       zapisano PV  5\n"},
+        {"thinking", THINK, THINKING},
         {"pondering", {"new", "nopost", "level 400 5 0", "time 30000", "go"}, "       rozpoczynam pondering ("},
     };
     for (const auto& st : states) {
         SCOPED_TRACE(st.state);
         const size_t stdout_from = read_file(s.dir() + "/stdout.1").size();
-        const size_t flow_from = read_file(s.dir() + "/flow.1").size();
-        for (const char* line : st.lines) s.send(line);
-        ASSERT_TRUE(s.wait_for_log("flow.1", [&](const std::string& flow) {
-            return flow.find(st.started, flow_from) != std::string::npos;
-        }));
+        ASSERT_NO_FATAL_FAILURE(start_search(s, st.lines, st.started));
         if (std::string(st.state) == "pondering") {
             ASSERT_TRUE(s.expect_line("move .*"));
         }
         s.send_raw(burst);
         ASSERT_TRUE(s.wait_for_log("stdout.1", [&](const std::string&) {
-            return run_times(s, stdout_from, "force").size() == 1;
+            return runs_of(s, stdout_from, "force").size() == 1;
         }));
-        const std::vector<int64_t> otim = run_times(s, stdout_from, "otim");
-        const std::vector<int64_t> force = run_times(s, stdout_from, "force");
-        ASSERT_EQ(otim.size(), 20u);
+        const std::vector<command_run> otim = runs_of(s, stdout_from, "otim");
+        const std::vector<command_run> force = runs_of(s, stdout_from, "force");
+        ASSERT_EQ(otim.size(), 200u);
         ASSERT_EQ(force.size(), 1u);
-        // One look, or a few in a slow build; one a look would take 4 s.
-        EXPECT_LT(force[0] - otim[0], 1500);
+        // One look, or a few in a slow build; one a look would take 40 s.
+        EXPECT_LT(force[0].ms - otim[0].ms, 3000);
         ASSERT_TRUE(s.expect_quiet());
     }
     s.close_input();
     EXPECT_EQ(s.wait_exit(2000), 0);
     EXPECT_EQ(s.error_output(), "");
 }
+
+// A line whose end has not come yet holds no search: a look that has run
+// an entry waits a little for the line behind it, not for good. The move
+// comes with the line still half written, and the line runs once its end
+// comes.
+TEST_P(LookAtTheInput, AHalfWrittenLineHoldsNoSearch) {
+    engine_session s(VARNOTH_BIN, {}, GetParam());
+    ASSERT_TRUE(s.started());
+    ASSERT_NO_FATAL_FAILURE(handshake(s));
+    // A budget of a few tenths of a second; "otim" comes while the engine
+    // thinks, the next line begun behind it.
+    for (const char* line : {"new", "nopost", "level 40 5 0", "time 1000", "otim 1000"}) s.send(line);
+    s.send_raw("go\notim 999\nhin");
+    EXPECT_TRUE(s.expect_line("move .*"));
+    EXPECT_EQ(count_in(s.log("stdout.1"), "Xboard : otim 999\n"), 1);
+    s.send_raw("t\n");
+    EXPECT_TRUE(s.expect_exact("telluser I can't tell you!"));
+    EXPECT_EQ(count_in(s.log("stdout.1"), "Xboard : hint\n"), 1);
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(2000), 0);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+// A flood of lines while the engine thinks holds its search at most 100 ms
+// a look: the lines are taken over several looks with the search running
+// between them (200 ms from the start of one look to the next), every line
+// once and in order.
+TEST_P(LookAtTheInput, AFloodIsTakenOverSeveralLooks) {
+    engine_session s(VARNOTH_BIN, {}, GetParam());
+    ASSERT_TRUE(s.started());
+    ASSERT_NO_FATAL_FAILURE(handshake(s));
+    const size_t stdout_from = read_file(s.dir() + "/stdout.1").size();
+    ASSERT_NO_FATAL_FAILURE(start_search(s, THINK, THINKING));
+    constexpr int LINES = 8000;
+    std::string flood;
+    for (int i = 0; i < LINES; ++i) flood += "otim " + std::to_string(i) + "\n";
+    flood += "force\n";
+    s.send_raw(flood);
+    // Several seconds in the sanitized builds, more on a loaded machine.
+    ASSERT_TRUE(s.wait_for_log(
+        "stdout.1", [&](const std::string&) { return runs_of(s, stdout_from, "force").size() == 1; },
+        6 * SESSION_LINE_MS));
+    const std::vector<command_run> otim = runs_of(s, stdout_from, "otim");
+    ASSERT_EQ(otim.size(), static_cast<size_t>(LINES));
+    int looks = 1;
+    int64_t longest_gap = 0;
+    for (int i = 0; i < LINES; ++i) {
+        ASSERT_EQ(otim[i].rest, " " + std::to_string(i));
+        if (i == 0) continue;
+        const int64_t gap = otim[i].ms - otim[i - 1].ms;
+        if (gap >= 50) ++looks;
+        longest_gap = std::max(longest_gap, gap);
+    }
+    // A pause of 50 ms or more between two lines is the search's: within a
+    // look the next line is there at once.
+    EXPECT_GE(looks, 3) << "longest pause " << longest_gap << " ms, in "
+                        << otim.back().ms - otim.front().ms << " ms";
+    ASSERT_TRUE(s.expect_quiet());
+    s.close_input();
+    EXPECT_EQ(s.wait_exit(2000), 0);
+    EXPECT_EQ(s.error_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, LookAtTheInput, testing::Values(ANY_CORE, ONE_CORE),
+                         [](const testing::TestParamInfo<session_cores>& info) {
+                             return std::string(info.param == ONE_CORE ? "OneCore" : "AnyCore");
+                         });
 
 }  // namespace test_input_lines
