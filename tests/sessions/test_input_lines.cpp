@@ -2,7 +2,6 @@
 // however long it is, and gives at most one command; a command keeps what it
 // needs of a long line, and a line no command can use gets the error line.
 
-#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -151,7 +150,8 @@ void handshake(engine_session& s) {
 // Sends the lines and waits until flow.1 shows that the search they start
 // runs.
 void start_search(engine_session& s, const std::vector<const char*>& lines, const char* started) {
-    const size_t flow_from = read_file(s.dir() + "/flow.1").size();
+    // wait_for_log hands over the log without its time stamps.
+    const size_t flow_from = s.log("flow.1").size();
     for (const char* line : lines) s.send(line);
     ASSERT_TRUE(s.wait_for_log("flow.1", [&](const std::string& flow) {
         return flow.find(started, flow_from) != std::string::npos;
@@ -238,7 +238,10 @@ TEST_P(LookAtTheInput, AHalfWrittenLineHoldsNoSearch) {
 // A flood of lines while the engine thinks holds its search at most 100 ms
 // a look: the lines are taken over several looks with the search running
 // between them (200 ms from the start of one look to the next), every line
-// once and in order.
+// once and in order. Each look goes on for as long as lines keep coming, up
+// to its bound, so the flood waits on the search about as long as the
+// search waits on it; a look that ends while lines are still on their way
+// leaves the rest to the next look, 200 ms later.
 TEST_P(LookAtTheInput, AFloodIsTakenOverSeveralLooks) {
     engine_session s(VARNOTH_BIN, {}, GetParam());
     ASSERT_TRUE(s.started());
@@ -256,19 +259,26 @@ TEST_P(LookAtTheInput, AFloodIsTakenOverSeveralLooks) {
         6 * SESSION_LINE_MS));
     const std::vector<command_run> otim = runs_of(s, stdout_from, "otim");
     ASSERT_EQ(otim.size(), static_cast<size_t>(LINES));
+    // A pause of 50 ms or more between two lines is the search's: within a
+    // look the next line is there at once.
     int looks = 1;
-    int64_t longest_gap = 0;
+    int64_t in_looks = 0, between = 0;
     for (int i = 0; i < LINES; ++i) {
         ASSERT_EQ(otim[i].rest, " " + std::to_string(i));
         if (i == 0) continue;
         const int64_t gap = otim[i].ms - otim[i - 1].ms;
-        if (gap >= 50) ++looks;
-        longest_gap = std::max(longest_gap, gap);
+        if (gap >= 50) {
+            ++looks;
+            between += gap;
+        } else {
+            in_looks += gap;
+        }
     }
-    // A pause of 50 ms or more between two lines is the search's: within a
-    // look the next line is there at once.
-    EXPECT_GE(looks, 3) << "longest pause " << longest_gap << " ms, in "
-                        << otim.back().ms - otim.front().ms << " ms";
+    // Several looks, and the search's pauses between them about as long as
+    // the looks (100 ms each way): looks that ended at lines still on their
+    // way would leave the flood waiting mostly for the next look.
+    EXPECT_GE(looks, 3) << in_looks << " ms in looks";
+    EXPECT_LE(between, 3 * in_looks + 1000) << looks << " looks, " << in_looks << " ms in them";
     ASSERT_TRUE(s.expect_quiet());
     s.close_input();
     EXPECT_EQ(s.wait_exit(2000), 0);
