@@ -24,7 +24,9 @@
 #   -e  the endgame tables' folder; when it holds no tables, a small set (all
 #       of 3 men, KQKR, KRKR, KBNK) is made there with tbgen (DIR/tb)
 #   -P  the games the first book is made of (tests/pgn/classic_games.pgn)
-#   -d  the soak's folder, made fresh when left out; kept after a failure
+#   -d  the soak's folder, made fresh when left out; an existing one must
+#       be empty or one an earlier soak used (it holds .soak-run), else the
+#       soak is refused; kept after a failure
 #   -k  keep the folder after a passing soak, with every match's run
 #
 # Every engine plays with the book and the tables. The book is made before
@@ -33,8 +35,9 @@
 # way before the next round; every match gets its own copy of it. The folder
 # holds soak.log (every match's report), games.pgn (all the games) and, for
 # a failed match, its run (rR-NAME/). An opponent that is not installed is
-# skipped, unless the CI variable is set. Exit codes: 0 passed, 1 a fault,
-# 2 a usage error.
+# skipped, unless the CI variable is set. A passing soak removes what it
+# made (the folder too, when it made it) and nothing else. Exit codes: 0
+# passed, 1 a fault, 2 a usage error (found before anything is made).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -62,6 +65,7 @@ usage_error() {
   echo "soak: $*" >&2
   exit 2
 }
+# Every usage error is found before anything is made.
 [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || usage_error "-r needs a number of rounds"
 [[ "$games" =~ ^[1-9][0-9]*$ ]] || usage_error "-g needs a number of games"
 # The clock and the draw move by match.sh's own rules, which every match
@@ -70,31 +74,24 @@ usage_error() {
 why=$("$root/scripts/match.sh" -n -t "$clock" -a "$draw_moves" 2>&1) || usage_error "${why#match: }"
 [ -n "$jobs" ] || jobs=$((($(nproc 2>/dev/null || echo 2) + 1) / 2))
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || usage_error "-j needs a number of matches"
-build=$(cd "$build" 2>/dev/null && pwd) || usage_error "no build folder $build"
-engine=$build/varnoth
-[ -x "$engine" ] || usage_error "no engine program at $engine"
+# shellcheck source=run_folder.sh
+. "$root/scripts/run_folder.sh"
+# An engine program as every match takes it: a path xboard does not split.
+engine_in() {  # BUILD; sets program
+  local folder
+  folder=$(cd "$1" 2>/dev/null && pwd) || usage_error "no build folder $1"
+  program=$folder/varnoth
+  [ -x "$program" ] && [ -f "$program" ] || usage_error "no engine program at $program"
+  ! unsplittable "$program" || usage_error "the engine's path must not hold blanks or quotes: $program"
+}
+engine_in "$build"
+engine=$program
+build=$(dirname "$engine")
 [ -f "$pgn" ] || usage_error "no PGN file $pgn"
-pgn_extract=/usr/games/pgn-extract
-if [ ! -x "$pgn_extract" ]; then
-  echo "soak: missing pgn-extract (package pgn-extract)"
-  [ -n "${CI:-}" ] && exit 1
-  exit 77
-fi
-
-if [ -z "$dir" ]; then
-  dir=$(mktemp -d "${TMPDIR:-/tmp}/varnoth-soak.XXXXXX") || exit 1
-else
-  mkdir -p "$dir" || exit 1
-  dir=$(cd "$dir" && pwd)
-fi
-D=$dir
-log=$D/soak.log
-: >"$log"
-say() { echo "soak: $*" | tee -a "$log"; }
 
 # The matches of a round: NAME, the engine program, the opponent's command
 # (or "self"), the draw adjudication move.
-names=() programs=() opponents=() draws=()
+names=() programs=() opponents=() draws=() skipped=()
 IFS=, read -r -a peer_list <<<"$peers"
 for peer in "${peer_list[@]}" self; do
   [ -n "$peer" ] || continue
@@ -102,10 +99,10 @@ for peer in "${peer_list[@]}" self; do
     prog=${peer%% *}
     if [ ! -x "/usr/games/$prog" ] && ! command -v "$prog" >/dev/null 2>&1; then
       if [ -n "${CI:-}" ]; then
-        say "FAULT: the opponent $prog is not installed (CI is set)"
+        echo "soak: FAULT: the opponent $prog is not installed (CI is set)"
         exit 1
       fi
-      say "skipped: the opponent $prog is not installed"
+      skipped+=("$prog")
       continue
     fi
   fi
@@ -115,17 +112,39 @@ done
 for s in ${sanitized[@]+"${sanitized[@]}"}; do
   sb=${s%%:*} sm=${s#*:}
   [ "$sm" != "$s" ] || sm=$draw_moves
-  [[ "$sm" =~ ^[0-9]+$ ]] || usage_error "-S needs BUILD:MOVES"
-  [ -x "$sb/varnoth" ] || usage_error "no engine program at $sb/varnoth"
-  names+=("$(basename "$sb")") programs+=("$(cd "$sb" && pwd)/varnoth") opponents+=(fairymax) draws+=("$sm")
+  [[ "$sm" =~ ^[0-9]+$ ]] || usage_error "-S needs BUILD:MOVES, not \"$s\""
+  engine_in "$sb"
+  names+=("$(basename "$(dirname "$program")")") programs+=("$program") opponents+=(fairymax) draws+=("$sm")
 done
 
-# The tables: the given folder, else DIR/tb; a small set is made where none are.
+check_run_folder "$dir" .soak-run '^$'
+
+# The tables: the given folder, else DIR/tb; a small set is made where none
+# are, which needs tbgen.
+tbgen=$build/platform/tbgen/tbgen
+if [ -z "$tables" ] || ! compgen -G "$tables/*.vtb" >/dev/null; then
+  [ -x "$tbgen" ] || usage_error "no tables in ${tables:-DIR/tb} and no tbgen at $tbgen"
+fi
+
+pgn_extract=/usr/games/pgn-extract
+if [ ! -x "$pgn_extract" ]; then
+  echo "soak: missing pgn-extract (package pgn-extract)"
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
+
+make_run_folder varnoth-soak
+# An earlier soak's book, runs and games, which this one makes anew.
+[ "$earlier_run" = 0 ] || rm -rf "$D/book" "$D"/r[0-9]*-* "$D/games.pgn"
+note_run_folder
+log=$D/soak.log
+: >"$log"
+say() { echo "soak: $*" | tee -a "$log"; }
+for prog in ${skipped[@]+"${skipped[@]}"}; do say "skipped: the opponent $prog is not installed"; done
+
 [ -n "$tables" ] || tables=$D/tb
 mkdir -p "$tables" && tables=$(cd "$tables" && pwd)
 if ! compgen -G "$tables/*.vtb" >/dev/null; then
-  tbgen=$build/platform/tbgen/tbgen
-  [ -x "$tbgen" ] || usage_error "no tables in $tables and no tbgen at $tbgen"
   say "making the endgame tables in $tables"
   "$tbgen" -j "$jobs" "$tables" kqk krk kpk kbk knk kqkr krkr kbnk >"$D/tbgen.log" 2>&1 ||
     { say "FAULT: tbgen failed (see $D/tbgen.log)"; exit 1; }
@@ -142,7 +161,6 @@ add_to_book() {
     "$engine" -ht 1 -s -fi . -fd . -fe . >sort.out 2>&1) ||
     { say "FAULT: the book import or sort of $1 failed (see $D/book)"; return 1; }
 }
-rm -rf "$D/book" "$D"/r[0-9]*-* "$D/games.pgn"
 add_to_book "$pgn" || exit 1
 say "book made from $pgn: $(wc -c <"$D/book/idx") bytes of index"
 
@@ -202,6 +220,6 @@ fi
 if [ "$keep" = 1 ]; then
   say "passed; kept in $D"
 else
-  rm -rf "$D"
+  remove_what_was_made
   echo "soak: passed"
 fi
