@@ -37,11 +37,11 @@ other_cores=$(IFS=,; echo "${cores[*]:1}")
 # The sessions once more with the whole run on one core, two at a time: the
 # engine's two threads, the test and the other session take turns there, as
 # on a one-core or busy machine, where a race between threads shows. (The
-# runner's own fault cases run no engine of ours.) The other cores meanwhile
+# runner's own cases run no engine of ours.) The other cores meanwhile
 # play the soak and build the clang tree.
 one_core_sessions() {
   taskset -c "$one_core" ctest --test-dir build --output-on-failure --no-tests=error -j 2 -L '^sessions$' \
-    -E 'MatchFaults'
+    -E 'MatchFaults|MatchDraws|DrawRules|RunnerUsage'
 }
 # A short soak: one game against each engine of the distribution and against
 # itself, with the book and the endgame tables (the sanitized builds play
