@@ -3,13 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "game/command_executor.h"
+#include "game/command_line.h"
 #include "game/command_mailbox.h"
+#include "game/input_thread.h"
 #include "platform/clock.h"
+#include "platform/file_options.h"
 #include "platform/threads.h"
+#include "search/search_control.h"
+#include "tests/temp_files.h"
 
 namespace test_mailbox {
 
@@ -32,6 +46,73 @@ class Mailbox : public ::testing::Test {
 protected:
     void SetUp() override { end_command(); }
     void TearDown() override { end_command(); }
+};
+
+// The real input thread reading a pipe in place of standard input, its
+// stdin.1 in a directory of its own; the test's thread takes the entries as
+// the main thread does. At the end the thread reads the end of input and
+// posts "quit", which nobody runs here.
+class input_from_pipe {
+public:
+    input_from_pipe() {
+        dir_ = make_temp_dir("mailbox");
+        if (dir_.empty()) return;
+        log_dir = strdup(dir_.c_str());  // freed by reset_command_line_options
+        // Standard input may be closed: then the pipe's read end is fd 0 at once.
+        saved_stdin_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        if (fds[0] != STDIN_FILENO) {
+            dup2(fds[0], STDIN_FILENO);
+            close(fds[0]);
+        }
+        write_fd_ = fds[1];
+        // As the engine reads it: what the thread has not read is in the pipe.
+        clearerr(stdin);
+        setvbuf(stdin, nullptr, _IONBF, 0);
+        thread_ = std::thread([this] {
+            input_thread();
+            ended_.store(1);
+        });
+    }
+
+    ~input_from_pipe() {
+        if (write_fd_ >= 0) {
+            close(write_fd_);
+            while (ended_.load() == 0) {
+                if (command_is_pending() != 0) end_command();
+                sleep_ms(1);
+            }
+            thread_.join();
+            end_command();
+            input_closed.store(0);
+            if (saved_stdin_ >= 0) {
+                dup2(saved_stdin_, STDIN_FILENO);
+            } else {
+                close(STDIN_FILENO);
+            }
+            clearerr(stdin);
+        }
+        if (saved_stdin_ >= 0) close(saved_stdin_);
+        reset_command_line_options();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    input_from_pipe(const input_from_pipe&) = delete;
+    input_from_pipe& operator=(const input_from_pipe&) = delete;
+
+    bool ready() const { return write_fd_ >= 0; }
+
+    bool send(const std::string& text) {
+        return write(write_fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+private:
+    std::string dir_;
+    int saved_stdin_ = -1;
+    int write_fd_ = -1;
+    std::thread thread_;
+    std::atomic<int> ended_{0};
 };
 
 }  // namespace
@@ -127,6 +208,42 @@ TEST_F(Mailbox, WaitsEndWhenTheSlotChanges) {
     taker.join();
     EXPECT_LT(time_ms() - posted_at, 30000);
     EXPECT_EQ(command_is_pending(), 1);
+}
+
+// A look that has run a line with nothing behind it ends at once: as the
+// input thread hands the line over, nothing is on its way any more, and the
+// look does not wait out its bound for a line that is not coming; on a fast
+// clock each "time" and "otim" would cost the search that much. The thread
+// may hand over a moment after the look ran the line, and on a loaded
+// machine a look may now and then wait out its bound for a thread that did
+// not get a core that long; the fault makes every look wait.
+TEST_F(Mailbox, ALookWithNothingBehindItsLineEndsAtOnce) {
+    // The longest look (command_executor.cpp).
+    constexpr int LOOK_BOUND_MS = 100;
+    constexpr int LOOKS = 20;
+    // A post and a hand-over are a few steps of the input thread: it gets
+    // this long for each post, and for all the hand-overs together.
+    constexpr int THREAD_LIMIT_MS = 5000;
+    input_from_pipe input;
+    ASSERT_TRUE(input.ready());
+    const int64_t hand_over_deadline = time_ms() + THREAD_LIMIT_MS;
+    int waited_out = 0, still_on_its_way = 0;
+    for (int i = 0; i < LOOKS; ++i) {
+        ASSERT_TRUE(input.send("otim " + std::to_string(i) + "\n"));
+        const int64_t post_deadline = time_ms() + THREAD_LIMIT_MS;
+        while (!fresh_entry_pending() && time_ms() < post_deadline) wait_for_entry(LOOK_BOUND_MS);
+        ASSERT_TRUE(fresh_entry_pending()) << i;
+        ASSERT_EQ(command_args[0], i);
+        const auto start = std::chrono::steady_clock::now();
+        check_input();
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(LOOK_BOUND_MS / 2)) ++waited_out;
+        EXPECT_EQ(command_is_pending(), 0) << i;
+        // Before the next line: the look above must not be able to take it.
+        while (line_on_its_way() && time_ms() < hand_over_deadline) sleep_ms(1);
+        if (line_on_its_way()) ++still_on_its_way;
+    }
+    EXPECT_EQ(still_on_its_way, 0) << "lines handed over, yet one on its way";
+    EXPECT_LT(waited_out, LOOKS / 2) << "looks of one line that waited out half their bound";
 }
 
 }  // namespace test_mailbox

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +52,9 @@ engine_session::engine_session(const char* bin, const std::vector<std::string>& 
     // open (its end would never come).
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0) return;
-    // Room for a whole flood of lines written at once: every line of it is
-    // then on its way while the program reads. Without it the test's writes
-    // pace the flood, which still works.
+    // Room for much input written at once (a burst of lines, a line of a
+    // megabyte): all of it is then on its way while the program reads.
+    // Without it the test's writes pace the input, which still works.
     fcntl(in_pipe[1], F_SETPIPE_SZ, 1 << 20);
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return;
     const pid_t pid = fork();
@@ -123,6 +124,12 @@ void engine_session::send_raw(const std::string& text) {
 
 void engine_session::signal(int sig) {
     if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+size_t engine_session::unread_input() const {
+    int n = 0;
+    if (in_fd_ < 0 || ioctl(in_fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<size_t>(n);
 }
 
 void engine_session::close_input() {

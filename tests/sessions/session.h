@@ -62,6 +62,9 @@ public:
     void send_raw(const std::string& text);
     // Signals the program.
     void signal(int sig);
+    // The bytes written to the program's standard input that it has not
+    // read yet.
+    size_t unread_input() const;
 
     // The next output line within the time, or false at the end of the
     // output or when the time runs out.

@@ -2,10 +2,13 @@
 // however long it is, and gives at most one command; a command keeps what it
 // needs of a long line, and a line no command can use gets the error line.
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/threads.h"
 #include "tests/sessions/session.h"
 #include "tests/temp_files.h"
 
@@ -123,23 +126,77 @@ TEST(Session, TheLastLineWithoutALineEndIsReadWhole) {
 namespace {
 
 struct command_run {
-    int64_t ms;        // the time of day it ran, in milliseconds
+    int64_t ms;        // when it ran, in milliseconds from the first stamp's midnight
     std::string rest;  // the line after the command word
 };
 
+constexpr int64_t DAY_MS = 24 * 60 * 60 * 1000;
+
 // The commands run from `from` on in stdout.1 whose text begins with
-// `word`, with the times of day stdout.1 logged them at.
+// `word`, with the times stdout.1 logged them at. The stamps are times of
+// day: one far below the one before it is on the next day.
 std::vector<command_run> runs_of(const engine_session& s, size_t from, const std::string& word) {
     const std::string text = read_file(s.dir() + "/stdout.1").substr(from);
     const std::regex entry("===> ([0-9]+):([0-9]+):([0-9]+)\\.([0-9]+) <===\nXboard : " + word + "([^\n]*)\n");
     std::vector<command_run> runs;
+    int64_t days = 0;
     for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
         const auto& m = *it;
-        runs.push_back({((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 1000 +
-                            std::stoll(m[4]),
-                        m[5]});
+        const int64_t of_day =
+            ((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 1000 + std::stoll(m[4]);
+        if (!runs.empty() && of_day + days < runs.back().ms - DAY_MS / 2) days += DAY_MS;
+        runs.push_back({of_day + days, m[5]});
     }
     return runs;
+}
+
+// The look at the input while the engine searches: a look that finds a line
+// takes lines for at most LOOK_BOUND_MS while more are on their way, and
+// looks begin LOOK_PERIOD_MS apart.
+constexpr int64_t LOOK_BOUND_MS = 100;
+constexpr int64_t LOOK_PERIOD_MS = 200;
+// Within a look the lines run back to back; after a look that ran to its
+// bound the search runs for LOOK_PERIOD_MS - LOOK_BOUND_MS before the next.
+// A pause of half that between two lines is the search's. (A new iteration
+// looks at once, perhaps right after a look: two looks with less than this
+// between them count as one.)
+constexpr int64_t LOOK_SPLIT_MS = (LOOK_PERIOD_MS - LOOK_BOUND_MS) / 2;
+
+struct look {
+    int64_t first, last;  // when its first and last line ran
+    int lines;
+};
+
+// The runs, in the order they ran, split into looks.
+std::vector<look> looks_of(const std::vector<command_run>& runs) {
+    std::vector<look> looks;
+    for (const auto& r : runs) {
+        if (looks.empty() || r.ms - looks.back().last >= LOOK_SPLIT_MS) {
+            looks.push_back({r.ms, r.ms, 1});
+        } else {
+            looks.back().last = r.ms;
+            ++looks.back().lines;
+        }
+    }
+    return looks;
+}
+
+// The looks but the last that ended early: in less than half their bound.
+// With lines still on their way, as here, a look that ends early leaves
+// them to the next look, LOOK_PERIOD_MS later.
+int early_looks(const std::vector<look>& looks) {
+    int early = 0;
+    for (size_t i = 0; i + 1 < looks.size(); ++i) {
+        if (looks[i].last - looks[i].first < LOOK_BOUND_MS / 2) ++early;
+    }
+    return early;
+}
+
+std::string describe(const std::vector<look>& looks) {
+    std::string text;
+    for (const auto& l : looks)
+        text += "[" + std::to_string(l.last - l.first) + " ms, " + std::to_string(l.lines) + " lines] ";
+    return text;
 }
 
 void handshake(engine_session& s) {
@@ -200,12 +257,15 @@ TEST_P(LookAtTheInput, LinesBehindOthersAreTakenAtOneLook) {
         ASSERT_TRUE(s.wait_for_log("stdout.1", [&](const std::string&) {
             return runs_of(s, stdout_from, "force").size() == 1;
         }));
-        const std::vector<command_run> otim = runs_of(s, stdout_from, "otim");
+        std::vector<command_run> runs = runs_of(s, stdout_from, "otim");
         const std::vector<command_run> force = runs_of(s, stdout_from, "force");
-        ASSERT_EQ(otim.size(), 200u);
+        ASSERT_EQ(runs.size(), 200u);
         ASSERT_EQ(force.size(), 1u);
-        // One look, or a few in a slow build; one a look would take 40 s.
-        EXPECT_LT(force[0].ms - otim[0].ms, 3000);
+        runs.push_back(force[0]);
+        // One look, or in a slow build a few that each ran to their bound:
+        // the whole burst is in the pipe from the start.
+        const std::vector<look> looks = looks_of(runs);
+        EXPECT_EQ(early_looks(looks), 0) << describe(looks);
         ASSERT_TRUE(s.expect_quiet());
     }
     s.close_input();
@@ -238,48 +298,65 @@ TEST_P(LookAtTheInput, AHalfWrittenLineHoldsNoSearch) {
 // A flood of lines while the engine thinks holds its search at most 100 ms
 // a look: the lines are taken over several looks with the search running
 // between them (200 ms from the start of one look to the next), every line
-// once and in order. Each look goes on for as long as lines keep coming, up
-// to its bound, so the flood waits on the search about as long as the
-// search waits on it; a look that ends while lines are still on their way
-// leaves the rest to the next look, 200 ms later.
+// once and in order, and no look takes lines for much longer than that.
+// Each look goes on for as long as lines keep coming, up to its bound, so
+// the flood waits on the search about as long as the search waits on it; a
+// look that ends while lines are still on their way leaves the rest to the
+// next look, 200 ms later.
 TEST_P(LookAtTheInput, AFloodIsTakenOverSeveralLooks) {
     engine_session s(VARNOTH_BIN, {}, GetParam());
     ASSERT_TRUE(s.started());
     ASSERT_NO_FATAL_FAILURE(handshake(s));
     const size_t stdout_from = read_file(s.dir() + "/stdout.1").size();
     ASSERT_NO_FATAL_FAILURE(start_search(s, THINK, THINKING));
-    constexpr int LINES = 8000;
-    std::string flood;
-    for (int i = 0; i < LINES; ++i) flood += "otim " + std::to_string(i) + "\n";
-    flood += "force\n";
-    s.send_raw(flood);
-    // Several seconds in the sanitized builds, more on a loaded machine.
-    ASSERT_TRUE(s.wait_for_log(
-        "stdout.1", [&](const std::string&) { return runs_of(s, stdout_from, "force").size() == 1; },
-        6 * SESSION_LINE_MS));
-    const std::vector<command_run> otim = runs_of(s, stdout_from, "otim");
-    ASSERT_EQ(otim.size(), static_cast<size_t>(LINES));
-    // A pause of 50 ms or more between two lines is the search's: within a
-    // look the next line is there at once.
-    int looks = 1;
-    int64_t in_looks = 0, between = 0;
-    for (int i = 0; i < LINES; ++i) {
-        ASSERT_EQ(otim[i].rest, " " + std::to_string(i));
-        if (i == 0) continue;
-        const int64_t gap = otim[i].ms - otim[i - 1].ms;
-        if (gap >= 50) {
-            ++looks;
-            between += gap;
-        } else {
-            in_looks += gap;
+    // The flood keeps coming for some periods, however fast the machine
+    // takes lines: the pipe is topped up to FLOOD_BACKLOG bytes whenever
+    // the engine has read half of them. Half lasts the optimised build
+    // about 100 ms of looking on a current machine: one many times faster
+    // still finds lines on its way to the end of each look, and a slow
+    // build does not take long over what is left after "force".
+    constexpr int64_t FLOOD_MS = 5 * LOOK_PERIOD_MS;
+    constexpr size_t FLOOD_BACKLOG = 32 << 10;
+    int lines = 0;
+    for (const int64_t start = time_ms(); time_ms() - start < FLOOD_MS;) {
+        if (s.unread_input() >= FLOOD_BACKLOG / 2) {
+            sleep_ms(1);
+            continue;
         }
+        std::string more;
+        while (more.size() < FLOOD_BACKLOG / 2) more += "otim " + std::to_string(lines++) + "\n";
+        s.send_raw(more);
     }
-    // Several looks, and the search's pauses between them about as long as
-    // the looks (100 ms each way): looks that ended at lines still on their
-    // way would leave the flood waiting mostly for the next look.
-    EXPECT_GE(looks, 3) << in_looks << " ms in looks";
-    EXPECT_LE(between, 3 * in_looks + 1000) << looks << " looks, " << in_looks << " ms in them";
+    s.send("force");
+    // The lines run in order: the "hint" behind "force" is answered once
+    // all of them have run.
     ASSERT_TRUE(s.expect_quiet());
+    const std::vector<command_run> otim = runs_of(s, stdout_from, "otim");
+    ASSERT_EQ(otim.size(), static_cast<size_t>(lines));
+    for (int i = 0; i < lines; ++i) ASSERT_EQ(otim[i].rest, " " + std::to_string(i));
+
+    const std::vector<look> looks = looks_of(otim);
+    int64_t in_looks = 0, between = 0;
+    std::vector<int64_t> lengths;
+    for (size_t i = 0; i < looks.size(); ++i) {
+        in_looks += looks[i].last - looks[i].first;
+        if (i > 0) between += looks[i].first - looks[i - 1].last;
+        lengths.push_back(looks[i].last - looks[i].first);
+    }
+    // No look takes lines for much longer than its bound: two looks close
+    // together count as one here, and a preempted look on a loaded machine
+    // may run long, so the middle one is held to two bounds and a split.
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    EXPECT_LE(lengths[lengths.size() / 2], 2 * LOOK_BOUND_MS + LOOK_SPLIT_MS) << describe(looks);
+    // With lines on their way every look runs to its bound: most of them,
+    // whatever a loaded machine does to the test that tops the pipe up.
+    EXPECT_LT(2 * early_looks(looks), static_cast<int>(looks.size()) - 1) << describe(looks);
+    // The search's pauses between the looks about as long as the looks
+    // (LOOK_PERIOD_MS - LOOK_BOUND_MS against LOOK_BOUND_MS, 100 ms each
+    // way), here with room for three times that and a second: looks that
+    // ended at lines still on their way would leave the flood waiting
+    // mostly for the next look.
+    EXPECT_LE(between, 3 * in_looks + 1000) << describe(looks);
     s.close_input();
     EXPECT_EQ(s.wait_exit(2000), 0);
     EXPECT_EQ(s.error_output(), "");
