@@ -38,8 +38,8 @@ struct run_result {
 };
 
 // Runs the command in a process group of its own and ends that group when
-// it runs longer than the limit.
-run_result run_in_group(const std::vector<std::string>& args, int limit_s) {
+// it runs longer than the limit; with `tmpdir`, with that for TMPDIR.
+run_result run_in_group(const std::vector<std::string>& args, int limit_s, const char* tmpdir = nullptr) {
     run_result r;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return r;
@@ -54,6 +54,7 @@ run_result run_in_group(const std::vector<std::string>& args, int limit_s) {
         dup2(out[1], 2);
         const int null_in = open("/dev/null", O_RDONLY);
         if (null_in >= 0) dup2(null_in, 0);
+        if (tmpdir != nullptr) setenv("TMPDIR", tmpdir, 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -146,7 +147,6 @@ const std::string FAULTY = (SOURCE / "tests" / "soak" / "faulty_engine.py").stri
 run_result run_faulty(const char* mode, const char* opponent, bool self, const char* games,
                       const std::string& folder, const std::string& tmp, std::vector<std::string> extra = {}) {
     setenv("FAULTY_ENGINE", mode, 1);
-    setenv("TMPDIR", tmp.c_str(), 1);
     std::vector<std::string> args = {"/bin/bash", RUNNER, "-b", FAULTY, "-g", games, "-t", "0:05+0", "-a", "0",
                                      "-T", "60", "-d", folder};
     if (self) {
@@ -155,9 +155,7 @@ run_result run_faulty(const char* mode, const char* opponent, bool self, const c
         args.insert(args.end(), {"-p", opponent != nullptr ? FAULTY + " " + opponent : std::string("fairymax")});
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    const run_result r = run_in_group(args, 90);
-    unsetenv("TMPDIR");
-    return r;
+    return run_in_group(args, 90, tmp.c_str());
 }
 
 // The runner must catch each fault of an engine in a real xboard session:
@@ -391,9 +389,7 @@ TEST_P(RunnerUsage, RefusedBeforeAnythingIsMade) {
     };
     std::vector<std::string> args = {"/bin/bash", (SOURCE / "scripts" / (u.words[0] + ".sh")).string()};
     for (size_t i = 1; i < u.words.size(); ++i) args.push_back(fill(u.words[i]));
-    setenv("TMPDIR", fill(u.tmpdir).c_str(), 1);
-    const run_result r = run_in_group(args, 60);
-    unsetenv("TMPDIR");
+    const run_result r = run_in_group(args, 60, fill(u.tmpdir).c_str());
     EXPECT_EQ(r.code, u.code) << r.output;
     if (*u.says != '\0') {
         EXPECT_NE(r.output.find(u.says), std::string::npos) << r.output;

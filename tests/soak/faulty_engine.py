@@ -37,6 +37,7 @@ which match.sh -p takes as it stands), else from the variable FAULTY_ENGINE
 (the runners put their own options on the engine's command line, which
 this program ignores); it plays nothing else.
 """
+import copy
 import os
 import re
 import sys
@@ -137,8 +138,8 @@ class Board:
             for b in sorted(jumps(a)):
                 if b in self.at or target in jumps(b):
                     continue
-                trial = Board.__new__(Board)
-                trial.__dict__ = dict(self.__dict__, at=dict(self.at), rights=set(self.rights), seen={})
+                trial = copy.copy(self)
+                trial.at, trial.rights, trial.seen = dict(self.at), set(self.rights), {}
                 trial.play(a + b)
                 times = self.seen.get(trial.key(), 0)
                 if best is None or times < best[0]:
